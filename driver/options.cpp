@@ -1,0 +1,139 @@
+#include "driver/options.hpp"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/keyboard.hpp"
+#include "driver/run_settings.hpp"
+#include "profile/profile_state.hpp"
+#include "text/output_channel.hpp"
+#include "text/string_table.hpp"
+
+namespace {
+
+// Help compares no more than two characters of a topic with each key.
+using help_topic = std::array<char, 3>;
+
+bool is_c_space(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+
+// Reads a count as atoi does (blanks, a sign, digits up to the first non-digit, 0 without
+// digits), but a value beyond the range of the count stops at its nearest end.
+std::int32_t read_count(const char* p) {
+    while (is_c_space(*p)) {
+        ++p;
+    }
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') {
+        ++p;
+    }
+    // Accumulate towards the negative end, which has room for every magnitude.
+    std::int64_t value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = value * 10 - (*p - '0');
+        if (value < INT32_MIN) {
+            return negative ? INT32_MIN : INT32_MAX;
+        }
+        ++p;
+    }
+    if (!negative) {
+        return value < -INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(-value);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+void set_topic(help_topic& topic, const char* value) {
+    if (value[0] == '\0') {
+        topic = {'h', 'p', '\0'};
+        return;
+    }
+    topic = {value[0], value[1] == '\0' ? '\0' : value[1], '\0'};
+}
+
+void open_output_file(const char* path) {
+    std::FILE* file = path[0] == '\0' ? nullptr : std::fopen(path, "w");
+    if (file == nullptr) {
+        settings.open_failed = true;
+        show_string("zz4");
+        out_line("\n\n");
+        show_string("zz5");
+        out_line("\n");
+        wait_for_key();
+        return;
+    }
+    // The file of an earlier -o keeps what it received and receives nothing more.
+    if (settings.out_file != nullptr) {
+        const bool failed = std::ferror(settings.out_file) != 0;
+        if (std::fclose(settings.out_file) != 0 || failed) {
+            settings.write_failed = true;
+        }
+    }
+    settings.out_file = file;
+    settings.to_file = true;
+}
+
+// Writes up to six characters of the value over the code, and one zero character behind a
+// shorter value; the positions after that keep what they held.
+void set_upp(const char* value) {
+    std::size_t n = 0;
+    for (; n < upp_length && value[n] != '\0'; ++n) {
+        current_profile.upp[n] = value[n];
+    }
+    if (n < upp_length) {
+        current_profile.upp[n] = '\0';
+    }
+    settings.upp_given = true;
+}
+
+}  // namespace
+
+int parse_options(int argc, char** argv) {
+    bool help_requested = false;
+    bool quiet_requested = false;
+    help_topic topic{};
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] != '-' || arg[1] == '\0') {
+            continue;
+        }
+        const char* value = arg + 2;
+        switch (arg[1]) {
+            case 'h':
+                help_requested = true;
+                set_topic(topic, value);
+                break;
+            case 'n':
+                settings.count = read_count(value);
+                break;
+            case 'o':
+                open_output_file(value);
+                break;
+            case 's':
+                quiet_requested = true;
+                break;
+            case 'u':
+                set_upp(value);
+                break;
+            case 'w':
+                settings.alt_mode = true;
+                break;
+            default:
+                break;
+        }
+    }
+    if (quiet_requested && settings.to_file) {
+        settings.quiet = true;
+    }
+    if (!help_requested) {
+        return 0;
+    }
+    show_help(topic.data());
+    if (!settings.to_file) {
+        out_line("\n");
+        show_string("zz5");
+        out_line("\n");
+        wait_for_key();
+    }
+    return 1;
+}

@@ -1,0 +1,201 @@
+#include "driver/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "driver/run_settings.hpp"
+#include "profile/profile_state.hpp"
+#include "tests/support/capture.hpp"
+
+namespace {
+
+const std::string fixture =
+    ":zz4:cannot open\n:zz5:press\n:hp:help\n:hpx:more\n:h:h-only\n:el:el-topic\n:zz3:miss\n";
+const std::string fail_sequence = "cannot open\n\n\n\npress\n\n\n";
+const std::string help_wait = "\n\npress\n\n\n";
+
+struct parsed {
+    int result = 0;
+    std::string screen;
+    std::string stdin_left;  // what the option step left unread
+    run_settings after;
+    std::string upp;
+};
+
+// Runs the option step on `args` in a folder of its own ("DIR/" in an argument is that
+// folder), with `input` on standard input, and closes any file it opened.
+parsed parse(std::vector<std::string> args, const std::string& input, const temp_dir& dir) {
+    reset_program_state();
+    EXPECT_EQ(load_strings(fixture), 1);
+    feed_stdin(input);
+    std::vector<char*> argv;
+    std::string program = "kavlor";
+    argv.push_back(program.data());
+    for (std::string& arg : args) {
+        if (const auto at = arg.find("DIR/"); at != std::string::npos) {
+            arg.replace(at, 4, dir.path() + "/");
+        }
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    parsed p;
+    testing::internal::CaptureStdout();
+    p.result = parse_options(static_cast<int>(args.size() + 1), argv.data());
+    std::fflush(stdout);
+    p.screen = testing::internal::GetCapturedStdout();
+    for (int ch; (ch = std::getchar()) != EOF;) {
+        p.stdin_left += static_cast<char>(ch);
+    }
+    p.after = settings;
+    p.upp.assign(current_profile.upp.data(), upp_length);
+    if (settings.out_file != nullptr) {
+        std::fclose(settings.out_file);
+    }
+    reset_program_state();
+    return p;
+}
+
+TEST(ParseOptions, SettingsFromTheCommandLine) {
+    struct row {
+        std::vector<std::string> args;
+        std::int32_t count;
+        bool alt_mode;
+        bool upp_given;
+        std::string upp;
+    };
+    const std::string zeros(6, '\0');
+    const row rows[] = {
+        {{}, 1, false, false, zeros},
+        {{"-n5"}, 5, false, false, zeros},
+        {{"-n", "5"}, 0, false, false, zeros},
+        {{"-n3x"}, 3, false, false, zeros},
+        {{"-nx"}, 0, false, false, zeros},
+        {{"-n"}, 0, false, false, zeros},
+        {{"-n-2"}, -2, false, false, zeros},
+        {{"-n+7"}, 7, false, false, zeros},
+        {{"-n \t\n 12"}, 12, false, false, zeros},
+        {{"-n- 3"}, 0, false, false, zeros},
+        {{"-n2147483647"}, INT_MAX, false, false, zeros},
+        {{"-n2147483648"}, INT_MAX, false, false, zeros},
+        {{"-n99999999999999999999"}, INT_MAX, false, false, zeros},
+        {{"-n-2147483648"}, INT_MIN, false, false, zeros},
+        {{"-n-99999999999999999999"}, INT_MIN, false, false, zeros},
+        {{"-n5", "-n2"}, 2, false, false, zeros},
+        {{"-w"}, 1, true, false, zeros},
+        {{"-wide"}, 1, true, false, zeros},
+        {{"-uABCDEFGH"}, 1, false, true, "ABCDEF"},
+        {{"-u7A"}, 1, false, true, std::string("7A\0\0\0\0", 6)},
+        {{"-uABCDEF", "-uXY"}, 1, false, true, std::string("XY\0DEF", 6)},
+        {{"-u"}, 1, false, true, zeros},
+        {{"-u\xff\x80"}, 1, false, true, std::string("\xff\x80\0\0\0\0", 6)},
+        {{"-H", "-x", "--help", "-", "n5", "w", "-N3", "-W", "-5"}, 1, false, false, zeros},
+    };
+    temp_dir dir;
+    for (const row& r : rows) {
+        const std::string name = testing::PrintToString(r.args);
+        const parsed p = parse(r.args, "", dir);
+        EXPECT_EQ(p.result, 0) << name;
+        EXPECT_EQ(p.screen, "") << name;
+        EXPECT_EQ(p.after.count, r.count) << name;
+        EXPECT_EQ(p.after.alt_mode, r.alt_mode) << name;
+        EXPECT_EQ(p.after.upp_given, r.upp_given) << name;
+        EXPECT_EQ(p.upp, r.upp) << name;
+        EXPECT_FALSE(p.after.to_file) << name;
+        EXPECT_FALSE(p.after.quiet) << name;
+    }
+}
+
+TEST(ParseOptions, OutputFilesAndQuiet) {
+    struct row {
+        std::vector<std::string> args;
+        std::string input;
+        std::string screen;
+        bool to_file;
+        bool quiet;
+        bool open_failed;
+        std::string stdin_left;
+    };
+    const row rows[] = {
+        {{"-oDIR/a"}, "", "", true, false, false, ""},
+        {{"-s"}, "", "", false, false, false, ""},
+        {{"-sfoo", "-oDIR/a"}, "", "", true, true, false, ""},
+        {{"-oDIR/a", "-s"}, "", "", true, true, false, ""},
+        {{"-o"}, "xy\n", fail_sequence, false, false, true, "y\n"},
+        {{"-o", "DIR/a"}, "", fail_sequence, false, false, true, ""},
+        {{"-oDIR/missing/a"}, "", fail_sequence, false, false, true, ""},
+        {{"-oDIR/"}, "", fail_sequence, false, false, true, ""},
+        {{"-o", "-s"}, "", fail_sequence, false, false, true, ""},
+        {{"-oDIR/a", "-oDIR/b"}, "", "", true, false, false, ""},
+        {{"-oDIR/missing/a", "-oDIR/b"}, "ab", fail_sequence, true, false, true, "b"},
+        {{"-o", "-o"}, "ab", fail_sequence + fail_sequence, false, false, true, ""},
+    };
+    for (const row& r : rows) {
+        const std::string name = testing::PrintToString(r.args);
+        temp_dir dir;
+        const parsed p = parse(r.args, r.input, dir);
+        EXPECT_EQ(p.result, 0) << name;
+        EXPECT_EQ(p.screen, r.screen) << name;
+        EXPECT_EQ(p.after.to_file, r.to_file) << name;
+        EXPECT_EQ(p.after.quiet, r.quiet) << name;
+        EXPECT_EQ(p.after.open_failed, r.open_failed) << name;
+        EXPECT_EQ(p.stdin_left, r.stdin_left) << name;
+    }
+}
+
+TEST(ParseOptions, LaterFilesAndFailuresAfterAnOpenFile) {
+    temp_dir dir;
+    // The first file stays as its opening left it once another replaces it.
+    parse({"-oDIR/a", "-oDIR/b"}, "", dir);
+    EXPECT_EQ(read_file(dir.file("a")), "");
+    EXPECT_EQ(read_file(dir.file("b")), "");
+    // A failure after a file opened keeps that file, which receives the failure too.
+    const parsed p = parse({"-oDIR/c", "-oDIR/missing/x", "-s"}, "k", dir);
+    EXPECT_TRUE(p.after.to_file);
+    EXPECT_TRUE(p.after.quiet);
+    EXPECT_EQ(p.screen, fail_sequence);
+    EXPECT_EQ(read_file(dir.file("c")), fail_sequence);
+}
+
+TEST(ParseOptions, Help) {
+    struct row {
+        std::vector<std::string> args;
+        std::string input;
+        std::string screen;
+        std::string stdin_left;
+    };
+    const row rows[] = {
+        {{"-h"}, "ab\n", "help\nmore\n" + help_wait, "b\n"},
+        {{"-hhpmore"}, "", "help\nmore\n" + help_wait, ""},
+        {{"-hp"}, "", "miss\n" + help_wait, ""},
+        {{"-hh"}, "", "h-only\n" + help_wait, ""},
+        {{"-help"}, "", "el-topic\n" + help_wait, ""},
+        {{"-hzz"}, "", "cannot open\npress\nmiss\n" + help_wait, ""},
+        {{"-hq", "-h"}, "", "help\nmore\n" + help_wait, ""},
+        {{"-o", "-h"}, "12", fail_sequence + "help\nmore\n" + help_wait, ""},
+    };
+    temp_dir dir;
+    for (const row& r : rows) {
+        const std::string name = testing::PrintToString(r.args);
+        const parsed p = parse(r.args, r.input, dir);
+        EXPECT_EQ(p.result, 1) << name;
+        EXPECT_EQ(p.screen, r.screen) << name;
+        EXPECT_EQ(p.stdin_left, r.stdin_left) << name;
+    }
+}
+
+TEST(ParseOptions, HelpIntoAFileDoesNotWait) {
+    temp_dir dir;
+    const parsed shown = parse({"-h", "-oDIR/help"}, "x", dir);
+    EXPECT_EQ(shown.result, 1);
+    EXPECT_EQ(shown.screen, "help\nmore\n");
+    EXPECT_EQ(shown.stdin_left, "x");
+    EXPECT_EQ(read_file(dir.file("help")), "help\nmore\n");
+    const parsed quiet = parse({"-s", "-hhp", "-oDIR/quiet"}, "x", dir);
+    EXPECT_EQ(quiet.screen, "");
+    EXPECT_EQ(read_file(dir.file("quiet")), "help\nmore\n");
+}
+
+}  // namespace

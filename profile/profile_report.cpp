@@ -1,0 +1,75 @@
+#include "profile/profile_report.hpp"
+
+#include <cstring>
+
+#include "driver/run_settings.hpp"
+#include "profile/digits.hpp"
+#include "profile/profile_roll.hpp"
+#include "profile/profile_state.hpp"
+#include "text/output_channel.hpp"
+#include "text/string_table.hpp"
+
+namespace {
+
+// A cd above this marks equal cd and id dice; such a profile has no id.
+constexpr std::int32_t last_plain_cd = 49;
+
+// Looks up the texts of one rating under its prefix and value, e.g. dr7 or cd51.
+void show_rating(rating_slot slot) {
+    const rating& r = current_profile.ratings[slot];
+    char key[sizeof r.key_prefix + decimal_buffer_size];
+    const std::size_t prefix_length = std::strlen(r.key_prefix.data());
+    std::memcpy(key, r.key_prefix.data(), prefix_length);
+    format_decimal(r.value, key + prefix_length);
+    show_string(key);
+}
+
+void show_cd_and_id() {
+    out_line(" ");
+    show_rating(slot_cd);
+    if (current_profile.ratings[slot_cd].value <= last_plain_cd) {
+        show_rating(slot_id);
+    }
+    out_line(" ");
+}
+
+void show_score() {
+    char score[2 * decimal_buffer_size];
+    format_decimal(current_profile.ratings[slot_score].value, score);
+    const std::size_t whole = std::strlen(score);
+    score[whole] = '.';
+    format_decimal(current_profile.ratings[slot_tenths].value, score + whole + 1);
+    show_string_format(current_profile.ratings[slot_score].key_prefix.data(), score);
+    out_line(" ");
+}
+
+}  // namespace
+
+void profile_step() {
+    if (!settings.upp_given) {
+        roll_upp();
+    }
+    roll_ratings();
+    print_profile();
+}
+
+void print_profile() {
+    if (settings.alt_mode) {
+        show_rating(slot_dv);
+        show_cd_and_id();
+        out_line(" ");
+        return;
+    }
+    out_text("UPP: ");
+    for (char ch : current_profile.upp) {
+        // A position a short -u value left empty shows as the digit it is worth.
+        out_char(ch == '\0' ? '0' : ch);
+    }
+    out_line("\n");
+    for (rating_slot slot : {slot_dr, slot_al, slot_dv, slot_st, slot_ld, slot_re, slot_tl}) {
+        show_rating(slot);
+    }
+    show_cd_and_id();
+    show_score();
+    out_line(" ");
+}

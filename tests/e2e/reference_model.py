@@ -1,0 +1,809 @@
+#!/usr/bin/env python3
+"""Reference model of kavlor, written independently of the C++ program.
+
+run_model() takes everything a run is given (the string file, the command
+line, the keyboard input, the second that seeds the dice and the folders that
+exist in the working directory) and returns what the run gives back: the bytes
+on standard output, the bytes of every output file, the exit status and the
+bytes on standard error.
+
+The dice come from the C library's own rand(), reached through ctypes, so the
+model rolls exactly what the binary rolls for the same second.
+
+    python3 reference_model.py --self-check
+runs the worked examples of dice, conversions, rolls and whole runs.
+"""
+
+import ctypes
+import os
+import sys
+
+STRING_FILE_NAME = b"kavlor.str"
+LINE_BREAK_LIMIT = 298  # the line table has 300 slots
+INT32_MAX = 2**31 - 1
+INT32_MIN = -(2**31)
+
+LOAD_FAILED_MESSAGE = b"\nError: Cannot load kavlor.str text file!\n"
+NOT_FOUND_LINE = b"Error: String not Found"
+WRITE_FAILED_LINE = b"Error: Cannot write output\n"
+
+# Slot order of the rating table, with the key prefix of each slot.
+SLOT_PREFIXES = [b"spf", b"spf", b"cd", b"id", b"dr", b"al", b"dv",
+                 b"st", b"ld", b"re", b"tl"]
+SPF_WHOLE, SPF_TENTHS, CD, ID, DR, AL, DV, ST, LD, RE, TL = range(11)
+
+
+# ---------------------------------------------------------------- the dice
+
+_libc = None
+
+
+def _c_library():
+    global _libc
+    if _libc is None:
+        _libc = ctypes.CDLL("libc.so.6")
+        _libc.srand.argtypes = [ctypes.c_uint]
+        _libc.srand.restype = None
+        _libc.rand.argtypes = []
+        _libc.rand.restype = ctypes.c_int
+    return _libc
+
+
+class LibcDraws:
+    """The C library's generator, seeded once, one rand() per draw."""
+
+    def __init__(self, seed):
+        self.libc = _c_library()
+        # srand() takes an unsigned int: the second is cut to 32 bits.
+        self.libc.srand(seed & 0xFFFFFFFF)
+        self.count = 0
+
+    def __call__(self):
+        self.count += 1
+        return self.libc.rand()
+
+
+class ScriptedDraws:
+    """Draws given in advance: raw rand() results, used up in order."""
+
+    def __init__(self, raws):
+        self.raws = list(raws)
+        self.count = 0
+
+    def __call__(self):
+        if self.count >= len(self.raws):
+            raise AssertionError("more draws than scripted")
+        self.count += 1
+        return self.raws[self.count - 1]
+
+
+def raw_for_face(face, sides):
+    """The smallest raw draw that shows this face on a die of these sides."""
+    return ((face - 1) * 100000 + sides - 1) // sides
+
+
+# --------------------------------------------- dice and digit conversions
+
+
+def roll(run, sides):
+    if sides < 2:
+        sides = 2
+    if sides > 256:
+        sides = 256
+    r = run.draw() & 0xFFFFFFFF
+    m = r % 100000
+    q = (m * sides) // 100000
+    return q + 1
+
+
+def bound(value, low, high):
+    t = value if value > low else low
+    return t if t < high else high
+
+
+def signed_byte(ch):
+    return ch - 256 if ch > 127 else ch
+
+
+def hex_value(ch):
+    c = signed_byte(ch)
+    if 48 <= c <= 57:
+        return c - 48
+    v = c - 55
+    return v if v > 0 else 0
+
+
+def hex_digit(v):
+    if 0 <= v <= 9:
+        return 48 + v
+    return (v + 55) & 0xFF
+
+
+def format_decimal(value):
+    # Right for every 32-bit value: the magnitude is written without the
+    # fixed divisors, so the most negative value comes out as well.
+    return str(value).encode()
+
+
+def atoi_saturating(text):
+    """atoi's reading of a number, held within the 32-bit range."""
+    i = 0
+    n = len(text)
+    while i < n and text[i] in b" \t\n\v\f\r":
+        i += 1
+    sign = 1
+    if i < n and text[i] in b"+-":
+        if text[i] == ord("-"):
+            sign = -1
+        i += 1
+    value = 0
+    while i < n and 48 <= text[i] <= 57:
+        value = value * 10 + (text[i] - 48)
+        i += 1
+    value *= sign
+    return max(INT32_MIN, min(INT32_MAX, value))
+
+
+# ------------------------------------------------------- the run's state
+
+
+class Run:
+    def __init__(self, draw, stdin_bytes, existing_dirs):
+        self.draw = draw
+        self.stdin = stdin_bytes or b""
+        self.stdin_pos = 0
+        self.existing_dirs = set(os.path.normpath(d) for d in existing_dirs)
+        self.stdout = bytearray()
+        self.files = {}          # path -> bytearray, every file opened
+        # run_settings
+        self.to_file = False
+        self.quiet = False
+        self.count = 1
+        self.upp_given = False
+        self.alt_mode = False
+        self.out_file = None     # path of the open output file
+        self.open_failed = False
+        self.upp = bytearray(6)
+        self.ratings = [0] * 11
+        self.entries = []        # (key, text) in file order
+
+    def getchar(self):
+        if self.stdin_pos >= len(self.stdin):
+            return None          # end of input
+        ch = self.stdin[self.stdin_pos]
+        self.stdin_pos += 1
+        return ch
+
+
+# ------------------------------------------------------- output channel
+
+
+def _write(run, data):
+    if not run.quiet:
+        run.stdout += data
+    if run.to_file:
+        run.files[run.out_file] += data
+
+
+def out_line(run, text):
+    _write(run, text + b"\n")
+
+
+def out_text(run, text):
+    _write(run, text)
+
+
+def out_char(run, ch):
+    _write(run, bytes([ch & 0xFF]))
+
+
+def _read_digits(fmt, j):
+    start = j
+    while j < len(fmt) and 48 <= fmt[j] <= 57:
+        j += 1
+    return (int(fmt[start:j]) if j > start else None), j
+
+
+def _parse_conversion(fmt, j):
+    """A %s conversion starting after the '%': (left, width, prec, end) or None."""
+    left = False
+    if j < len(fmt) and fmt[j] == ord("-"):
+        left = True
+        j += 1
+    width, j = _read_digits(fmt, j)
+    if width is not None and width > INT32_MAX:
+        return None
+    prec = None
+    if j < len(fmt) and fmt[j] == ord("."):
+        prec, j = _read_digits(fmt, j + 1)
+        if prec is None:
+            prec = 0
+        if prec > INT32_MAX:
+            return None
+    if j < len(fmt) and fmt[j] == ord("s"):
+        return left, width, prec, j + 1
+    return None
+
+
+def expand_format(fmt, arg):
+    out = bytearray()
+    i = 0
+    while i < len(fmt):
+        c = fmt[i]
+        if c != ord("%"):
+            out.append(c)
+            i += 1
+            continue
+        if i + 1 < len(fmt) and fmt[i + 1] == ord("%"):
+            out += b"%"
+            i += 2
+            continue
+        conv = _parse_conversion(fmt, i + 1)
+        if conv is None:
+            out += b"%"
+            i += 1
+            continue
+        left, width, prec, end = conv
+        s = arg if prec is None else arg[:prec]
+        pad = b" " * max(0, (width or 0) - len(s))
+        out += (s + pad) if left else (pad + s)
+        i = end
+    return bytes(out)
+
+
+def out_format(run, fmt, arg):
+    _write(run, expand_format(fmt, arg))
+
+
+# --------------------------------------------------------- string table
+
+
+def read_text_lines(data):
+    """The lines examined by the loader, or a negative error code / 0."""
+    if data is None:
+        return -1, []
+    breaks = [i for i, b in enumerate(data) if b in (0x0A, 0x0D)]
+    if len(breaks) > LINE_BREAK_LIMIT:
+        return -8, []
+    lines = []
+    start = 0
+    for pos in breaks:
+        lines.append(data[start:pos])
+        start = pos + 1
+    # The bytes after the last break form no line.
+    return len(breaks), lines
+
+
+def load_string_table(run, data):
+    run.entries = []
+    code, lines = read_text_lines(data)
+    if code <= 0:
+        run.stdout += b"Error: Cannot load textfile - Error code %d\n" % code
+        return 0
+    for line in lines:
+        line = line.split(b"\0", 1)[0]   # a NUL ends the line's text
+        if not line.startswith(b":"):
+            continue
+        colon = line.find(b":", 1)
+        if colon < 0:
+            continue
+        run.entries.append((line[1:colon], line[colon + 1:]))
+    return 1
+
+
+def _fallback(run, inline=False):
+    found = False
+    for key, text in run.entries:
+        if key == b"zz3":
+            found = True
+            if inline:
+                out_text(run, text)
+            else:
+                out_line(run, text)
+    if not found:
+        out_line(run, NOT_FOUND_LINE)
+
+
+def show_string(run, key):
+    found = False
+    for k, text in run.entries:
+        if k == key:
+            found = True
+            out_line(run, text)
+    if not found:
+        _fallback(run)
+
+
+def show_string_inline(run, key):
+    found = False
+    for k, text in run.entries:
+        if k == key:
+            found = True
+            out_text(run, text)
+    if not found:
+        _fallback(run, inline=True)
+
+
+def show_string_format(run, key, arg):
+    found = False
+    for k, text in run.entries:
+        if k == key:
+            found = True
+            out_format(run, text, arg)
+    if not found:
+        _fallback(run)
+
+
+def strncmp2_equal(a, b):
+    for i in range(2):
+        ca = a[i] if i < len(a) else 0
+        cb = b[i] if i < len(b) else 0
+        if ca != cb:
+            return False
+        if ca == 0:
+            return True
+    return True
+
+
+def show_help(run, topic):
+    found = False
+    for k, text in run.entries:
+        if strncmp2_equal(k, topic):
+            found = True
+            out_line(run, text)
+    if not found:
+        _fallback(run)
+
+
+# ------------------------------------------------------- profile roll
+
+
+def two_d6(run):
+    first = roll(run, 6)
+    return first + roll(run, 6)
+
+
+def roll_upp(run):
+    for pos in range(6):
+        run.upp[pos] = hex_digit(two_d6(run))
+
+
+def roll_ratings(run):
+    r = run.ratings
+    upp = run.upp
+    if run.alt_mode:
+        r[AL] = roll(run, 9) + 6
+    else:
+        r[AL] = bound(hex_value(upp[5]) + two_d6(run) - 7, 0, 15)
+    r[DV] = bound(r[AL] + two_d6(run) - 7, 0, 15)
+    r[ST] = bound(r[DV] + two_d6(run) - 7, 0, 15)
+    r[LD] = bound(r[ST] + two_d6(run) - 7, 0, 15)
+    r[RE] = bound(hex_value(upp[5]) + two_d6(run) - 7, 0, 15)
+    r[TL] = bound(r[DV] + two_d6(run) - 7, 0, 15)
+    r[DR] = bound(hex_value(upp[2]) + two_d6(run) - 7, 0, 15)
+    r[CD] = roll(run, 20)
+    r[ID] = roll(run, 20)
+    if r[CD] == r[ID]:
+        r[CD] += 50
+        r[ID] = -1
+    v = hex_value(upp[3]) + r[ST] + r[DR] + hex_value(upp[4]) // 3
+    if r[CD] > 50:
+        v -= 12
+    else:
+        if r[CD] > 10:
+            v -= 6
+        if r[ID] > 10:
+            v -= 3
+    v = bound(v, 0, 50)
+    r[SPF_WHOLE] = v // 10
+    r[SPF_TENTHS] = v % 10
+
+
+# ------------------------------------------------------- profile report
+
+
+def rating_key(run, slot):
+    return SLOT_PREFIXES[slot] + format_decimal(run.ratings[slot])
+
+
+def print_profile(run):
+    r = run.ratings
+    if not run.alt_mode:
+        out_text(run, b"UPP: ")
+        for pos in range(6):
+            ch = run.upp[pos]
+            out_char(run, ord("0") if ch == 0 else ch)
+        out_line(run, b"\n")
+        for slot in (DR, AL, DV, ST, LD, RE, TL):
+            show_string(run, rating_key(run, slot))
+    else:
+        show_string(run, rating_key(run, DV))
+    out_line(run, b" ")
+    show_string(run, rating_key(run, CD))
+    if r[CD] <= 49:
+        show_string(run, rating_key(run, ID))
+    out_line(run, b" ")
+    if not run.alt_mode:
+        score = format_decimal(r[SPF_WHOLE]) + b"." + format_decimal(r[SPF_TENTHS])
+        show_string_format(run, b"spf", score)
+        out_line(run, b" ")
+    out_line(run, b" ")
+
+
+def profile_step(run):
+    if not run.upp_given:
+        roll_upp(run)
+    roll_ratings(run)
+    print_profile(run)
+
+
+# ------------------------------------------------------------- options
+
+
+def single_key_wait(run):
+    run.getchar()
+
+
+def open_output_file(run, path):
+    """fopen(path, "w") as the test's working directory would answer it."""
+    if path == b"":
+        return False
+    norm = os.path.normpath(path)
+    if norm in run.existing_dirs or norm == b"." or path.endswith(b"/"):
+        return False
+    parent = os.path.dirname(norm)
+    if parent and parent not in run.existing_dirs:
+        return False
+    run.files[norm] = bytearray()   # created, or emptied when present
+    run.out_file = norm
+    run.to_file = True
+    return True
+
+
+def open_failure_sequence(run):
+    show_string(run, b"zz4")
+    out_line(run, b"\n\n")
+    show_string(run, b"zz5")
+    out_line(run, b"\n")
+    single_key_wait(run)
+
+
+def write_upp(run, value):
+    value = value[:6]
+    run.upp[:len(value)] = value
+    if len(value) < 6:
+        run.upp[len(value)] = 0
+    run.upp_given = True
+
+
+def parse_options(run, argv):
+    help_requested = False
+    quiet_requested = False
+    topic = b""
+    for arg in argv[1:]:
+        if len(arg) < 2 or arg[0] != ord("-"):
+            continue
+        letter = chr(arg[1])
+        value = arg[2:]
+        if letter == "h":
+            topic = value[:2] if value else b"hp"
+            help_requested = True
+        elif letter == "n":
+            run.count = atoi_saturating(value)
+        elif letter == "o":
+            if not open_output_file(run, value):
+                run.open_failed = True
+                open_failure_sequence(run)
+        elif letter == "s":
+            quiet_requested = True
+        elif letter == "u":
+            write_upp(run, value)
+        elif letter == "w":
+            run.alt_mode = True
+    if quiet_requested and run.to_file:
+        run.quiet = True
+    if help_requested:
+        show_help(run, topic)
+        if not run.to_file:
+            out_line(run, b"\n")
+            show_string(run, b"zz5")
+            out_line(run, b"\n")
+            single_key_wait(run)
+        return 1
+    return 0
+
+
+# --------------------------------------------------------- program flow
+
+
+def read_answer(run):
+    last = None
+    while True:
+        ch = run.getchar()
+        if ch is None or ch == 0x0A:
+            return last
+        last = ch
+
+
+def pass_loop(run):
+    out_line(run, b"\n")
+    show_string(run, b"zz6" if run.alt_mode else b"zz0")
+    while True:
+        counter = 0
+        while counter < run.count:
+            out_line(run, b"\n")
+            profile_step(run)
+            out_line(run, b"\n")
+            counter += 1
+        if run.to_file:
+            return
+        show_string(run, b"zz1")
+        if read_answer(run) != ord("y"):
+            return
+
+
+def run_program(run, string_file_bytes, argv):
+    if not load_string_table(run, string_file_bytes):
+        run.stdout += LOAD_FAILED_MESSAGE + b"\n"
+        read_answer(run)
+        return 1
+    if not parse_options(run, argv):
+        pass_loop(run)
+    return 1 if run.open_failed else 0
+
+
+def run_model(string_file_bytes, argv_list, stdin_bytes, seed,
+              existing_paths=(), draw=None):
+    """Model one run.
+
+    string_file_bytes: the content of kavlor.str, or None when it is missing.
+    argv_list: the command line as bytes, the program's name first.
+    existing_paths: folders (relative to the working directory) that exist.
+    Returns (stdout, {normalised path: file bytes}, exit status, stderr).
+    """
+    argv = [a.encode() if isinstance(a, str) else bytes(a) for a in argv_list]
+    dirs = [p.encode() if isinstance(p, str) else p for p in existing_paths]
+    run = Run(draw or LibcDraws(seed), stdin_bytes, dirs)
+    status = run_program(run, string_file_bytes, argv)
+    files = {path: bytes(data) for path, data in run.files.items()}
+    return bytes(run.stdout), files, status, b""
+
+
+def final_count(argv_list):
+    """The profiles per pass that a command line asks for."""
+    count = 1
+    for arg in argv_list:
+        arg = arg.encode() if isinstance(arg, str) else arg
+        if len(arg) >= 2 and arg[:2] == b"-n":
+            count = atoi_saturating(arg[2:])
+    return count
+
+
+# ----------------------------------------------------------- self-check
+
+
+def _scripted_run(d6=(), d9=(), d20=(), upp=None, alt=False, raws=None):
+    """A run whose dice are given as faces, in draw order."""
+    if raws is None:
+        raws = [raw_for_face(f, 9) for f in d9] + \
+               [raw_for_face(f, 6) for f in d6] + \
+               [raw_for_face(f, 20) for f in d20]
+    run = Run(ScriptedDraws(raws), b"", [])
+    run.alt_mode = alt
+    if upp is not None:
+        run.upp[:] = upp
+    return run
+
+
+class SelfCheck:
+    def __init__(self):
+        self.failures = 0
+        self.checks = 0
+
+    def eq(self, name, got, want):
+        self.checks += 1
+        if got != want:
+            self.failures += 1
+            print("FAIL %s: got %r, want %r" % (name, got, want))
+
+
+def _named_ratings(run):
+    r = run.ratings
+    return dict(al=r[AL], dv=r[DV], st=r[ST], ld=r[LD], re=r[RE], tl=r[TL],
+                dr=r[DR], cd=r[CD], id=r[ID],
+                score="%d.%d" % (r[SPF_WHOLE], r[SPF_TENTHS]))
+
+
+def _self_check_dice(c):
+    for sides, raw, want in [(1, 99999, 2), (0, 99999, 2), (-5, 99999, 2),
+                             (257, 99999, 256), (1000, 99999, 256),
+                             (6, 0, 1), (20, 0, 1), (6, 99999, 6),
+                             (9, 99999, 9), (6, 100000, 1),
+                             (6, 16666, 1), (6, 16667, 2),
+                             (6, 83333, 5), (6, 83334, 6),
+                             (6, 2**31 - 1, (2**31 - 1) % 100000 * 6 // 100000 + 1)]:
+        run = _scripted_run(raws=[raw])
+        c.eq("roll(%d) of %d" % (sides, raw), roll(run, sides), want)
+    for args, want in [((20, 0, 15), 15), ((-3, 0, 15), 0), ((9, 0, 15), 9),
+                       ((15, 0, 15), 15), ((51, 0, 50), 50), ((5, 10, 3), 3)]:
+        c.eq("bound%r" % (args,), bound(*args), want)
+    for ch, want in [(b"0", 0), (b"9", 9), (b":", 3), (b"?", 8), (b"A", 10),
+                     (b"C", 12), (b"F", 15), (b"Z", 35), (b"a", 42),
+                     (b"z", 67), (b"\0", 0), (b" ", 0), (b"/", 0),
+                     (b"\x80", 0), (b"\xff", 0), (b"\x7f", 72), (b"[", 36)]:
+        c.eq("hex_value(%r)" % ch, hex_value(ch[0]), want)
+    for v, want in [(2, b"2"), (9, b"9"), (10, b"A"), (12, b"C"), (15, b"F"),
+                    (35, b"Z")]:
+        c.eq("hex_digit(%d)" % v, bytes([hex_digit(v)]), want)
+    for v in range(36):
+        c.eq("hex_value(hex_digit(%d))" % v, hex_value(hex_digit(v)), v)
+    for v, want in [(0, b"0"), (9, b"9"), (10, b"10"), (15, b"15"),
+                    (70, b"70"), (100, b"100"), (-1, b"-1"), (-15, b"-15"),
+                    (100000, b"100000"), (999999, b"999999"),
+                    (-999999, b"-999999"), (INT32_MIN, b"-2147483648")]:
+        c.eq("format_decimal(%d)" % v, format_decimal(v), want)
+    for text, want in [(b"5", 5), (b"3x", 3), (b"x", 0), (b"", 0),
+                       (b"-2", -2), (b" \t+7", 7), (b"99999999999", INT32_MAX),
+                       (b"-99999999999", INT32_MIN), (b"- 3", 0)]:
+        c.eq("atoi(%r)" % text, atoi_saturating(text), want)
+
+
+def _self_check_rolls(c):
+    run = _scripted_run(d6=[1, 1, 6, 6, 3, 4, 4, 5, 6, 5, 2, 1])
+    run.upp[:] = b"\x01" * 6
+    roll_upp(run)
+    c.eq("roll_upp", bytes(run.upp), b"2C79B3")
+
+    base_d6 = [3, 4, 3, 4, 4, 5, 3, 4, 3, 4, 3, 4, 3, 4]
+    run = _scripted_run(d6=base_d6, d20=[5, 4], upp=b"778596")
+    roll_ratings(run)
+    c.eq("778596 ratings", _named_ratings(run),
+         dict(al=6, dv=6, st=8, ld=8, re=6, tl=6, dr=8, cd=5, id=4,
+              score="2.4"))
+    c.eq("778596 slots 0 1", run.ratings[:2], [2, 4])
+    c.eq("778596 draws", run.draw.count, 16)
+
+    for d20, score, cd in [((15, 3), "1.8", 15), ((5, 15), "2.1", 5),
+                           ((15, 14), "1.5", 15), ((11, 10), "1.8", 11),
+                           ((10, 11), "2.1", 10), ((10, 4), "2.4", 10),
+                           ((11, 11), "1.2", 61), ((20, 20), None, 70)]:
+        run = _scripted_run(d6=base_d6, d20=d20, upp=b"778596")
+        roll_ratings(run)
+        got = _named_ratings(run)
+        c.eq("d20 %r cd" % (d20,), got["cd"], cd)
+        if score:
+            c.eq("d20 %r score" % (d20,), got["score"], score)
+        if d20[0] == d20[1]:
+            c.eq("d20 %r id" % (d20,), got["id"], -1)
+
+    for front in (b"22", b"CC"):
+        run = _scripted_run(d6=base_d6, d20=[5, 4], upp=front + b"8596")
+        roll_ratings(run)
+        c.eq("positions 0 1 = %r" % front, _named_ratings(run),
+             dict(al=6, dv=6, st=8, ld=8, re=6, tl=6, dr=8, cd=5, id=4,
+                  score="2.4"))
+
+    run = _scripted_run(d6=[6] * 14, d20=[1, 2], upp=b"CCCCCC")
+    roll_ratings(run)
+    c.eq("CCCCCC slots 4-10", run.ratings[4:], [15] * 7)
+    c.eq("CCCCCC", _named_ratings(run)["score"], "4.6")
+
+    run = _scripted_run(d9=[1], d6=[1] * 12, d20=[3, 3], upp=b"222222",
+                        alt=True)
+    roll_ratings(run)
+    c.eq("222222 alt", _named_ratings(run),
+         dict(al=7, dv=2, st=0, ld=0, re=0, tl=0, dr=0, cd=53, id=-1,
+              score="0.0"))
+    c.eq("alt draws", run.draw.count, 15)
+
+    run = _scripted_run(d6=[1] * 14, d20=[5, 6], upp=b"zzzzzz")
+    roll_ratings(run)
+    c.eq("zzzzzz", _named_ratings(run),
+         dict(al=15, dv=10, st=5, ld=0, re=15, tl=5, dr=15, cd=5, id=6,
+              score="5.0"))
+
+    for last in (b"\0", b"\xc8"):
+        run = _scripted_run(d6=base_d6, d20=[5, 4],
+                            upp=b"77\0\0\0" + last)
+        roll_ratings(run)
+        got = _named_ratings(run)
+        c.eq("77 and zeros %r" % last,
+             {k: got[k] for k in ("al", "dv", "st", "ld", "re", "tl", "dr",
+                                  "score")},
+             dict(al=0, dv=0, st=2, ld=2, re=0, tl=0, dr=0, score="0.2"))
+
+    for alt, given, want in [(False, False, 28), (True, False, 27),
+                             (False, True, 16), (True, True, 15)]:
+        run = Run(ScriptedDraws([0] * 40), b"", [])
+        run.alt_mode = alt
+        run.upp_given = given
+        run.entries = []
+        profile_step(run)
+        c.eq("draws alt=%s given=%s" % (alt, given), run.draw.count, want)
+
+
+def _self_check_format(c):
+    for fmt, want in [(b"Score %s", b"Score 3.7"), (b"100%%", b"100%"),
+                      (b"[%-5s]", b"[3.7  ]"), (b"[%5s]", b"[  3.7]"),
+                      (b"[%.1s]", b"[3]"), (b"[%5.2s]", b"[   3.]"),
+                      (b"[%.s]", b"[]"), (b"[%-.2s]", b"[3.]"),
+                      (b"%d %s", b"%d 3.7"), (b"end %", b"end %"),
+                      (b"%s/%s", b"3.7/3.7"), (b"plain", b"plain"),
+                      (b"", b""), (b"%%s", b"%s"), (b"%--5s", b"%--5s"),
+                      (b"%2147483648s", b"%2147483648s"),
+                      (b"%.99999999999s", b"%.99999999999s"),
+                      (b"%5", b"%5"), (b"%-", b"%-"), (b"%ls", b"%ls"),
+                      (b"% s", b"% s"), (b"%1s", b"3.7")]:
+        c.eq("format %r" % fmt, expand_format(fmt, b"3.7"), want)
+
+
+def _self_check_table(c):
+    run = Run(ScriptedDraws([]), b"", [])
+    data = (b"\xef\xbb\xbf:bom:x\n:a:one\r\n:a:two:three\r#c\n:\n:abc\n"
+            b" :sp:x\n::empty key\n:ab\0c:x\n:k:t\0u\n:h:H\n:hp:HP\n"
+            b":hpx:HPX\n:last:no break")
+    c.eq("load", load_string_table(run, data), 1)
+    c.eq("entries", run.entries,
+         [(b"a", b"one"), (b"a", b"two:three"), (b"", b"empty key"),
+          (b"k", b"t"), (b"h", b"H"), (b"hp", b"HP"), (b"hpx", b"HPX")])
+    run.stdout = bytearray()
+    show_help(run, b"hp")
+    c.eq("help hp", bytes(run.stdout), b"HP\nHPX\n")
+    run.stdout = bytearray()
+    show_help(run, b"h")
+    c.eq("help h", bytes(run.stdout), b"H\n")
+    run.stdout = bytearray()
+    show_string(run, b"missing")
+    c.eq("miss without zz3", bytes(run.stdout), b"Error: String not Found\n")
+    for data, code in [(b"", 0), (b":zz0:no break", 0), (None, -1),
+                       (b"\n" * 298, 298), (b"\n" * 299, -8),
+                       (b"\r\n" * 149, 298), (b"\r\n" * 149 + b"\r", -8)]:
+        c.eq("read_text_lines code", read_text_lines(data)[0], code)
+
+
+def _self_check_runs(c):
+    out, files, status, err = run_model(None, [b"kavlor", b"-oout.txt", b"-h"],
+                                        b"", 0)
+    c.eq("missing file", (out, files, status),
+         (b"Error: Cannot load textfile - Error code -1\n"
+          b"\nError: Cannot load kavlor.str text file!\n\n", {}, 1))
+    strings = b":zz0:Title\n:zz1:Again?\n:zz3:??\n:zz4:No file\n:zz5:Key\n"
+    out, files, status, _ = run_model(strings, [b"kavlor", b"-n0"],
+                                      b"y\nn\n", 5)
+    c.eq("count 0", out, b"\n\nTitle\nAgain?\nAgain?\n")
+    out, files, status, _ = run_model(strings, [b"kavlor", b"-o", b"-h"],
+                                      b"ab", 5)
+    c.eq("failed -o then help", (out, status),
+         (b"No file\n\n\n\nKey\n\n\n??\n\n\nKey\n\n\n", 1))
+    out, files, status, _ = run_model(strings + b":hp:Help\n",
+                                      [b"kavlor", b"-s", b"-oo.txt", b"-h"],
+                                      b"", 5)
+    c.eq("quiet help into a file", (out, files, status),
+         (b"", {b"o.txt": b"Help\n"}, 0))
+    run = Run(ScriptedDraws([]), b"", [])
+    for args, upp in [([b"-uABCDEFGH"], b"ABCDEF"),
+                      ([b"-u7A"], b"7A\0\0\0\0"),
+                      ([b"-uABCDEF", b"-uXY"], b"XY\0DEF")]:
+        run = Run(ScriptedDraws([]), b"", [])
+        parse_options(run, [b"kavlor"] + args)
+        c.eq("upp %r" % args, bytes(run.upp), upp)
+    for args, count in [([b"-n5"], 5), ([b"-n", b"5"], 0), ([b"-n3x"], 3),
+                        ([b"-nx"], 0), ([b"-n"], 0), ([b"-n-2"], -2)]:
+        c.eq("count %r" % args, final_count(args), count)
+
+
+def self_check():
+    c = SelfCheck()
+    _self_check_dice(c)
+    _self_check_rolls(c)
+    _self_check_format(c)
+    _self_check_table(c)
+    _self_check_runs(c)
+    print("self-check: %d checks, %d failed" % (c.checks, c.failures))
+    return 1 if c.failures else 0
+
+
+if __name__ == "__main__":
+    if "--self-check" in sys.argv[1:]:
+        sys.exit(self_check())
+    print(__doc__)

@@ -1,0 +1,44 @@
+#include "tests/support/capture.hpp"
+
+#include "driver/run_settings.hpp"
+#include "profile/profile_state.hpp"
+#include "text/string_table.hpp"
+
+void reset_program_state() {
+    release_string_table();
+    settings = run_settings{};
+    current_profile = profile_state{};
+}
+
+captured_output::captured_output() {
+    reset_program_state();
+    stream_ = open_memstream(&data_, &size_);
+    settings.out_file = stream_;
+    settings.to_file = true;
+    settings.quiet = true;
+}
+
+captured_output::~captured_output() {
+    std::fclose(stream_);
+    std::free(data_);
+    reset_program_state();
+}
+
+std::string captured_output::text() {
+    std::fflush(stream_);
+    return std::string(data_, size_);
+}
+
+int load_strings(std::string_view contents) {
+    temp_dir dir;
+    const std::string path = dir.write("kavlor.str", contents);
+    return load_string_table(path.c_str());
+}
+
+void feed_stdin(std::string_view contents) {
+    static temp_dir dir;  // lives until the tests end, so the file stays readable
+    const std::string path = dir.write("stdin", contents);
+    if (std::freopen(path.c_str(), "rb", stdin) == nullptr) {
+        std::abort();
+    }
+}

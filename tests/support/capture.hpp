@@ -1,0 +1,37 @@
+// Test support: run code against a string table made from a few lines, with everything
+// the output channel writes caught in memory instead of the screen.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "tests/support/temp_dir.hpp"
+
+// While alive, the output channel writes to memory only (the file destination, quiet on)
+// and the settings, the current profile and the string table start from their defaults.
+class captured_output {
+public:
+    captured_output();
+    ~captured_output();
+    captured_output(const captured_output&) = delete;
+    captured_output& operator=(const captured_output&) = delete;
+
+    // Everything written so far.
+    std::string text();
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* stream_ = nullptr;
+};
+
+// Loads `contents` as the process-wide string table; returns the loader's result. The
+// loader's failure message goes to standard output, as it does in the program.
+int load_strings(std::string_view contents);
+
+// Puts settings, the current profile and the string table back to how a run starts.
+void reset_program_state();
+
+// Feeds standard input from `contents` (through a file, as a shell redirect would).
+void feed_stdin(std::string_view contents);

@@ -1,0 +1,102 @@
+#include "text/format_expansion.hpp"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+struct string_conversion {
+    bool left_justify = false;
+    int width = 0;
+    int precision = -1;  // none
+};
+
+// Reads decimal digits at p into value; returns the byte after them, or nullptr when the
+// number would not fit an int (printf could not honour it either).
+const char* read_number(const char* p, int& value) {
+    value = 0;
+    while (*p >= '0' && *p <= '9') {
+        const int digit = *p - '0';
+        if (value > (INT_MAX - digit) / 10) {
+            return nullptr;
+        }
+        value = value * 10 + digit;
+        ++p;
+    }
+    return p;
+}
+
+// Parses what follows a '%': [-][width][.precision]s. Returns the byte after the 's', or
+// nullptr when the bytes do not form such a conversion.
+const char* parse_conversion(const char* p, string_conversion& conversion) {
+    if (*p == '-') {
+        conversion.left_justify = true;
+        ++p;
+    }
+    p = read_number(p, conversion.width);
+    if (p == nullptr) {
+        return nullptr;
+    }
+    if (*p == '.') {
+        p = read_number(p + 1, conversion.precision);
+        if (p == nullptr) {
+            return nullptr;
+        }
+    }
+    return *p == 's' ? p + 1 : nullptr;
+}
+
+void write_spaces(std::FILE* out, std::size_t count) {
+    static constexpr char spaces[] = "                                                                ";
+    constexpr std::size_t block = sizeof spaces - 1;
+    while (count > 0) {
+        const std::size_t n = count < block ? count : block;
+        std::fwrite(spaces, 1, n, out);
+        count -= n;
+    }
+}
+
+void write_conversion(std::FILE* out, const string_conversion& conversion, const char* argument) {
+    std::size_t length = std::strlen(argument);
+    if (conversion.precision >= 0 && static_cast<std::size_t>(conversion.precision) < length) {
+        length = static_cast<std::size_t>(conversion.precision);
+    }
+    const std::size_t width = static_cast<std::size_t>(conversion.width);
+    const std::size_t padding = width > length ? width - length : 0;
+    if (!conversion.left_justify) {
+        write_spaces(out, padding);
+    }
+    std::fwrite(argument, 1, length, out);
+    if (conversion.left_justify) {
+        write_spaces(out, padding);
+    }
+}
+
+}  // namespace
+
+void write_format(std::FILE* out, const char* format, const char* argument) {
+    const char* literal = format;  // start of the bytes not yet written
+    const char* p = format;
+    while (*p != '\0') {
+        if (*p != '%') {
+            ++p;
+            continue;
+        }
+        string_conversion conversion;
+        const char* after = parse_conversion(p + 1, conversion);
+        if (after == nullptr && p[1] != '%') {
+            ++p;  // a lone '%' stays part of the literal text
+            continue;
+        }
+        std::fwrite(literal, 1, static_cast<std::size_t>(p - literal), out);
+        if (after != nullptr) {
+            write_conversion(out, conversion, argument);
+            p = after;
+        } else {
+            std::fputc('%', out);
+            p += 2;
+        }
+        literal = p;
+    }
+    std::fwrite(literal, 1, static_cast<std::size_t>(p - literal), out);
+}

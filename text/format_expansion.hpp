@@ -1,0 +1,11 @@
+// Expansion of the one format a string file supplies (the score line). The format is a
+// user's text, so it is never handed to printf: only %s conversions are understood.
+#pragma once
+
+#include <cstdio>
+
+// Writes `format` to `out`, where each %s conversion (with an optional '-' flag, width and
+// precision, as printf reads them) gives `argument`, "%%" gives '%', and any other '%' is
+// written as it stands, the scan going on with the byte after it. Nothing but `format` and
+// `argument` is ever read.
+void write_format(std::FILE* out, const char* format, const char* argument);

@@ -1,0 +1,52 @@
+// The string table: every text the program shows, loaded once from kavlor.str, with its
+// keyed lookups and the fallback for keys without an entry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "text/text_lines.hpp"
+
+// Views into text_buffer; neither owns memory.
+struct string_entry {
+    const char* key = nullptr;
+    const char* text = nullptr;
+};
+
+// There are never more entries than examined lines.
+constexpr int entry_slots = line_slots;
+
+struct string_table {
+    text_buffer_ptr text_buffer;
+    line_table_slots line_table{};
+    std::int32_t line_count = 0;
+    std::array<string_entry, entry_slots> entries{};
+    // The first four bytes of each key, zero-padded: a lookup rejects most entries on this
+    // one comparison before it compares whole keys.
+    std::array<std::uint32_t, entry_slots> key_heads{};
+    std::int32_t entry_count = 0;
+};
+
+// The one table, process-wide for the whole run.
+extern string_table strings;
+
+// The file the program reads, from the working directory.
+inline constexpr const char* string_file_name = "kavlor.str";
+
+// Loads the string file at `path` into the process-wide table, replacing what it held.
+// Returns 1 when loaded; 0 when the reader failed or found no line break, after writing
+// "Error: Cannot load textfile - Error code N" straight to standard output.
+int load_string_table(const char* path);
+
+// Loads kavlor.str from the working directory into the process-wide table.
+int load_string_table();
+
+// Frees the process-wide table's text; nothing may read the table afterwards.
+void release_string_table();
+
+// Each writes every entry that matches, in file order, through the output channel; when
+// none matches they write the fallback: the "zz3" texts, or "Error: String not Found".
+void show_string(const char* key);         // exact key; each text as a line
+void show_string_inline(const char* key);  // exact key; each text without a line end
+void show_string_format(const char* key, const char* argument);  // each text as a format
+void show_help(const char* topic);  // keys that agree with topic in their first two bytes

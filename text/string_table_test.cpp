@@ -1,0 +1,139 @@
+#include "text/string_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/capture.hpp"
+
+namespace {
+
+// Loads the fixture, runs one lookup and returns what it wrote.
+template <typename Lookup>
+std::string lookup_output(const std::string& fixture, Lookup lookup) {
+    captured_output out;
+    EXPECT_EQ(load_strings(fixture), 1);
+    lookup();
+    return out.text();
+}
+
+TEST(StringTable, EntryLines) {
+    struct row {
+        const char* name;
+        std::string fixture;
+        const char* key;
+        std::string expected;
+    };
+    const std::string no_fallback = "Error: String not Found\n";
+    const row rows[] = {
+        {"plain entry", ":k:text\n", "k", "text\n"},
+        {"colons after the key belong to the text", ":k:a:b:\n", "k", "a:b:\n"},
+        {"empty text is an empty line", ":k:\n", "k", "\n"},
+        {"empty key", "::text\n", "", "text\n"},
+        {"space after the first colon belongs to the key", ": k:v\n", " k", "v\n"},
+        {"... and is not the key without it", ": k:v\n", "k", no_fallback},
+        {"space before the text is kept", ":k: v \n", "k", " v \n"},
+        {"keys are case-sensitive", ":K:upper\n:k:lower\n", "k", "lower\n"},
+        {"single colon makes no entry", ":\n", "", no_fallback},
+        {"colon and letters without a second colon", ":abc\n", "abc", no_fallback},
+        {"a line starting with a space", " :k:v\n", "k", no_fallback},
+        {"comment lines are passed over", "# :k:v\n:k:w\n", "k", "w\n"},
+        {"last line without a break gives no entry", ":a:1\n:k:v", "k", no_fallback},
+        {"CR LF file loads the same entries", ":k:v\r\n:j:w\r\n", "j", "w\n"},
+        {"byte-order mark spoils the first line only", "\xEF\xBB\xBF:k:v\n:k:w\n", "k", "w\n"},
+        {"NUL ends a text", std::string(":k:ab\0cd\n", 9), "k", "ab\n"},
+        {"NUL before the second colon: no entry", std::string(":k\0:v\n", 6), "k", no_fallback},
+        {"duplicates come in file order", ":k:1\n:x:no\n\n:k:2\n", "k", "1\n2\n"},
+        {"percent signs are plain text", ":k:100% %s\n", "k", "100% %s\n"},
+        {"bytes above 127 pass unchanged", ":k:\xff\x80\n", "k", "\xff\x80\n"},
+        {"missing key shows zz3", ":zz3:none\n:zz3:here\n", "k", "none\nhere\n"},
+        {"no zz3 either", ":a:b\n", "k", no_fallback},
+        {"no entries at all", "\n\n", "k", no_fallback},
+        {"long keys compare whole", ":abcdefgh:1\n:abcdefgX:2\n", "abcdefgX", "2\n"},
+        {"a prefix of a key is another key", ":cd5:5\n:cd51:51\n", "cd5", "5\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(lookup_output(r.fixture, [&] { show_string(r.key); }), r.expected);
+    }
+}
+
+TEST(StringTable, EachKindOfLookupAndItsFallback) {
+    const std::string fixture =
+        ":k:one\n:spf:score %s!\n:k:two\n:zz3:miss\n:zz3:again\n:hp:help\n:hpx:more\n:h:single\n";
+    struct row {
+        const char* name;
+        void (*lookup)();
+        std::string expected;
+    };
+    const row rows[] = {
+        {"show_string", [] { show_string("k"); }, "one\ntwo\n"},
+        {"show_string miss", [] { show_string("q"); }, "miss\nagain\n"},
+        {"inline", [] { show_string_inline("k"); }, "onetwo"},
+        {"inline miss writes zz3 without line ends", [] { show_string_inline("q"); }, "missagain"},
+        {"format", [] { show_string_format("spf", "3.7"); }, "score 3.7!"},
+        {"format miss writes zz3 as lines, not formats",
+         [] { show_string_format("nope", "3.7"); }, "miss\nagain\n"},
+        {"two format misses in a row", [] {
+             show_string_format("nope", "1");
+             show_string_format("nope", "1");
+         }, "miss\nagain\nmiss\nagain\n"},
+        {"help by two characters", [] { show_help("hp"); }, "help\nmore\n"},
+        {"help topic beyond two characters", [] { show_help("hpzzz"); }, "help\nmore\n"},
+        {"one-character topic matches only that key", [] { show_help("h"); }, "single\n"},
+        {"help miss", [] { show_help("qq"); }, "miss\nagain\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(lookup_output(fixture, r.lookup), r.expected);
+    }
+}
+
+TEST(StringTable, FallbackWithoutZz3IsTheFixedLineForEveryLookup) {
+    const std::string fixture = ":a:b\n";
+    EXPECT_EQ(lookup_output(fixture, [] { show_string_inline("q"); }),
+              "Error: String not Found\n");
+    EXPECT_EQ(lookup_output(fixture, [] { show_string_format("spf", "1.0"); }),
+              "Error: String not Found\n");
+    EXPECT_EQ(lookup_output(fixture, [] { show_help("hp"); }), "Error: String not Found\n");
+}
+
+TEST(StringTable, FullTableOf298Entries) {
+    std::string fixture;
+    for (int i = 0; i < 298; ++i) {
+        fixture += ":k" + std::to_string(i % 3) + ":" + std::to_string(i) + "\n";
+    }
+    captured_output out;
+    ASSERT_EQ(load_strings(fixture), 1);
+    EXPECT_EQ(strings.entry_count, 298);
+    show_string("k2");
+    std::string expected;
+    for (int i = 2; i < 298; i += 3) {
+        expected += std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(out.text(), expected);
+}
+
+TEST(StringTable, FailedLoadsReportTheirCode) {
+    struct row {
+        const char* name;
+        std::string fixture;
+        int code;
+    };
+    const row rows[] = {
+        {"empty", "", 0},
+        {"no line break", ":zz0:title", 0},
+        {"too many line breaks", std::string(299, '\n'), -8},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        captured_output out;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(load_strings(r.fixture), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Error: Cannot load textfile - Error code " + std::to_string(r.code) + "\n");
+        EXPECT_EQ(out.text(), "") << "the message bypasses the output channel";
+    }
+}
+
+}  // namespace
