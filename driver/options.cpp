@@ -8,6 +8,7 @@
 #include "driver/keyboard.hpp"
 #include "driver/run_settings.hpp"
 #include "profile/profile_state.hpp"
+#include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"
 #include "text/string_table.hpp"
 
@@ -45,7 +46,7 @@ std::int32_t read_count(const char* p) {
 
 void set_topic(help_topic& topic, const char* value) {
     if (value[0] == '\0') {
-        topic = {'h', 'p', '\0'};
+        topic = {key_help[0], key_help[1], '\0'};
         return;
     }
     topic = {value[0], value[1] == '\0' ? '\0' : value[1], '\0'};
@@ -55,9 +56,9 @@ void open_output_file(const char* path) {
     std::FILE* file = path[0] == '\0' ? nullptr : std::fopen(path, "w");
     if (file == nullptr) {
         settings.open_failed = true;
-        show_string("zz4");
+        show_string(key_open_failed);
         out_line("\n\n");
-        show_string("zz5");
+        show_string(key_press_key);
         out_line("\n");
         wait_for_key();
         return;
@@ -131,7 +132,7 @@ int parse_options(int argc, char** argv) {
     show_help(topic.data());
     if (!settings.to_file) {
         out_line("\n");
-        show_string("zz5");
+        show_string(key_press_key);
         out_line("\n");
         wait_for_key();
     }

@@ -9,6 +9,7 @@
 #include "driver/run_settings.hpp"
 #include "driver/standard_streams.hpp"
 #include "profile/profile_report.hpp"
+#include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"
 #include "text/string_table.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 
 void run_passes() {
     out_line("\n");
-    show_string(settings.alt_mode ? "zz6" : "zz0");
+    show_string(settings.alt_mode ? key_alt_title : key_title);
     for (;;) {
         for (std::int32_t done = 0; done < settings.count; ++done) {
             out_line("\n");
@@ -27,7 +28,7 @@ void run_passes() {
         if (settings.to_file) {
             return;
         }
-        show_string("zz1");
+        show_string(key_question);
         if (read_answer() != 'y') {
             return;
         }

@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"
 
 string_table strings;
 
 namespace {
-
-constexpr const char* fallback_key = "zz3";
 
 std::uint32_t key_head(const char* key) {
     std::uint32_t head = 0;
@@ -58,7 +57,7 @@ int write_matches(const char* key, Writer write) {
 }
 
 void show_fallback(text_writer write) {
-    if (write_matches(fallback_key, write) == 0) {
+    if (write_matches(key_fallback, write) == 0) {
         out_line("Error: String not Found");
     }
 }
