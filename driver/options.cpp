@@ -49,7 +49,7 @@ void set_topic(help_topic& topic, const char* value) {
         topic = {key_help[0], key_help[1], '\0'};
         return;
     }
-    topic = {value[0], value[1] == '\0' ? '\0' : value[1], '\0'};
+    topic = {value[0], value[1], '\0'};  // value[1] is the terminator of a one-character topic
 }
 
 void open_output_file(const char* path) {

@@ -24,12 +24,12 @@ std::ostream& operator<<(std::ostream& os, const rolled& r) {
 }
 
 // The seven 2d6 of a profile in draw order, as fourteen faces.
-using seven_2d6 = std::initializer_list<std::int32_t>;
+using seven_2d6 = std::vector<std::int32_t>;
 const seven_2d6 example_d6 = {3, 4, 3, 4, 4, 5, 3, 4, 3, 4, 3, 4, 3, 4};
 
 // Rolls the ratings of `upp` (six bytes) with scripted dice: the fourteen d6 faces of al to
 // dr (in the alternative mode the d9 in the place of al's pair), then the two d20.
-rolled roll_with(const std::string& upp, bool alt_mode, seven_2d6 d6, std::int32_t cd_die,
+rolled roll_with(const std::string& upp, bool alt_mode, const seven_2d6& d6, std::int32_t cd_die,
                  std::int32_t id_die, std::int32_t d9 = 1) {
     reset_program_state();
     settings.alt_mode = alt_mode;
@@ -37,7 +37,7 @@ rolled roll_with(const std::string& upp, bool alt_mode, seven_2d6 d6, std::int32
         current_profile.upp[i] = upp[i];
     }
     scripted_dice dice;
-    std::vector<std::int32_t> faces(d6);
+    seven_2d6 faces = d6;
     if (alt_mode) {
         // al comes from one d9 instead of its 2d6.
         dice.faces(9, {d9});
@@ -115,8 +115,7 @@ TEST(RollRatings, EveryValueStaysInItsRangeForAnyDice) {
     for (const char* upp : {"000000", "222222", "CCCCCC", "zzzzzz", "\x7f\x7f\x7f\x7f\x7f\x7f"}) {
         for (std::int32_t face : {1, 6}) {
             for (bool alt : {false, true}) {
-                const seven_2d6 d6 = face == 1 ? seven_2d6{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}
-                                               : seven_2d6{6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6};
+                const seven_2d6 d6(14, face);
                 const rolled r = roll_with(upp, alt, d6, face, 21 - face, face == 1 ? 1 : 9);
                 for (int v : {r.al, r.dv, r.st, r.ld, r.re, r.tl, r.dr}) {
                     EXPECT_GE(v, 0) << upp;

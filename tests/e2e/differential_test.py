@@ -206,13 +206,16 @@ def gen_argv(rng):
             args.append(rng.choice(IGNORED_ARGS))
     if model.final_count(args) > 6:
         args.append(b"-n2")
+    if rng.random() < 0.04:
+        # last, so that no later file takes its place as the output file
+        args.append(b"-o" + model.FULL_DEVICE)
     return args
 
 
 # ---------------------------------------------------------------- keyboard
 
 ANSWER_LINES = [b"y", b"n", b"yes", b"Y", b"y ", b"y\r", b"ab", b"", b"ny",
-                b"\xffy", b"y\xff", b" y", b"xy"]
+                b"\xffy", b"y\xff", b" y", b"xy", b"y\0", b"\0y"]
 STDIN_FIXED = [b"", b"y\n", b"y\ny\n", b"ny\n", b"yes\n", b"Y\n", b"y \n",
                b"y\r\n", b"ab\n", b"\n", b"y", b"ab\ny\n", b"a\nyy\ny\n",
                b"yy", b"y\ny\ny\nn\ny\n"]
@@ -239,6 +242,8 @@ def gen_case(master_seed, index):
         "argv": gen_argv(rng),
         "stdin": gen_stdin(rng),
         "time": rng.choice(SEEDS),
+        # standard output that refuses every write
+        "stdout_full": rng.random() < 0.05,
     }
 
 
@@ -276,12 +281,15 @@ def run_binary(case, kavlor, fake_time_lib):
             "ASAN_OPTIONS": "verify_asan_link_order=0",
         }
         try:
-            with open(stdin_path, "rb") as stdin:
+            with open(stdin_path, "rb") as stdin, \
+                    open(os.devnull if not case["stdout_full"]
+                         else "/dev/full", "wb") as full:
+                out = full if case["stdout_full"] else subprocess.PIPE
                 proc = subprocess.run([os.fsencode(kavlor)] + case["argv"],
-                                      stdin=stdin, stdout=subprocess.PIPE,
+                                      stdin=stdin, stdout=out,
                                       stderr=subprocess.PIPE, cwd=work,
                                       env=env, timeout=TIMEOUT_SECONDS)
-            result = (proc.stdout, collect_files(work), proc.returncode,
+            result = (proc.stdout or b"", collect_files(work), proc.returncode,
                       proc.stderr)
         except subprocess.TimeoutExpired as e:
             result = (e.stdout or b"", collect_files(work), "timeout",
@@ -298,8 +306,12 @@ def run_binary(case, kavlor, fake_time_lib):
 
 
 def run_reference(case):
-    return model.run_model(case["strings"], [b"kavlor"] + case["argv"],
-                           case["stdin"], case["time"], EXISTING_DIRS)
+    out, files, status, err = model.run_model(
+        case["strings"], [b"kavlor"] + case["argv"], case["stdin"],
+        case["time"], EXISTING_DIRS, stdout_full=case["stdout_full"])
+    if case["stdout_full"]:
+        out = b""   # what reached the full device is lost
+    return out, files, status, err
 
 
 # --------------------------------------------------------------- reporting
@@ -352,11 +364,13 @@ def describe_case(case):
         shown = repr(strings[:1500]) + " ... (%d bytes; --dump DIR writes " \
                 "it whole)" % len(strings)
     return ("case %d (repeat: --seed %s --only %d), %s string file\n"
-            "  time (seed of the dice): %d\n"
+            "  time (seed of the dice): %d%s\n"
             "  argv: %r\n"
             "  stdin: %r\n"
             "  kavlor.str: %s\n" % (case["index"], case["master_seed"],
                                     case["index"], case["kind"], case["time"],
+                                    ", stdout is /dev/full"
+                                    if case["stdout_full"] else "",
                                     case["argv"], case["stdin"], shown))
 
 

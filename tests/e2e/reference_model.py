@@ -26,6 +26,7 @@ INT32_MIN = -(2**31)
 LOAD_FAILED_MESSAGE = b"\nError: Cannot load kavlor.str text file!\n"
 NOT_FOUND_LINE = b"Error: String not Found"
 WRITE_FAILED_LINE = b"Error: Cannot write output\n"
+FULL_DEVICE = b"/dev/full"  # opens fine, refuses every write
 
 # Slot order of the rating table, with the key prefix of each slot.
 SLOT_PREFIXES = [b"spf", b"spf", b"cd", b"id", b"dr", b"al", b"dv",
@@ -148,8 +149,9 @@ def atoi_saturating(text):
 
 
 class Run:
-    def __init__(self, draw, stdin_bytes, existing_dirs):
+    def __init__(self, draw, stdin_bytes, existing_dirs, stdout_full=False):
         self.draw = draw
+        self.stdout_full = stdout_full
         self.stdin = stdin_bytes or b""
         self.stdin_pos = 0
         self.existing_dirs = set(os.path.normpath(d) for d in existing_dirs)
@@ -448,6 +450,11 @@ def open_output_file(run, path):
     """fopen(path, "w") as the test's working directory would answer it."""
     if path == b"":
         return False
+    if path == FULL_DEVICE:
+        run.files[path] = bytearray()
+        run.out_file = path
+        run.to_file = True
+        return True
     norm = os.path.normpath(path)
     if norm in run.existing_dirs or norm == b"." or path.endswith(b"/"):
         return False
@@ -552,21 +559,35 @@ def run_program(run, string_file_bytes, argv):
     return 1 if run.open_failed else 0
 
 
+def writes_failed(run):
+    """Whether a destination that refuses writes was given any bytes."""
+    if run.stdout_full and run.stdout:
+        return True
+    return bool(run.files.get(FULL_DEVICE))
+
+
 def run_model(string_file_bytes, argv_list, stdin_bytes, seed,
-              existing_paths=(), draw=None):
+              existing_paths=(), draw=None, stdout_full=False):
     """Model one run.
 
     string_file_bytes: the content of kavlor.str, or None when it is missing.
     argv_list: the command line as bytes, the program's name first.
     existing_paths: folders (relative to the working directory) that exist.
-    Returns (stdout, {normalised path: file bytes}, exit status, stderr).
+    stdout_full: standard output refuses every write (it is /dev/full).
+    Returns (stdout, {normalised path: file bytes}, exit status, stderr);
+    the stdout bytes are those the program tried to write.
     """
     argv = [a.encode() if isinstance(a, str) else bytes(a) for a in argv_list]
     dirs = [p.encode() if isinstance(p, str) else p for p in existing_paths]
-    run = Run(draw or LibcDraws(seed), stdin_bytes, dirs)
+    run = Run(draw or LibcDraws(seed), stdin_bytes, dirs, stdout_full)
     status = run_program(run, string_file_bytes, argv)
-    files = {path: bytes(data) for path, data in run.files.items()}
-    return bytes(run.stdout), files, status, b""
+    stderr = b""
+    if writes_failed(run):
+        status = 1
+        stderr = WRITE_FAILED_LINE
+    files = {path: bytes(data) for path, data in run.files.items()
+             if path != FULL_DEVICE}
+    return bytes(run.stdout), files, status, stderr
 
 
 def final_count(argv_list):
@@ -780,6 +801,14 @@ def _self_check_runs(c):
                                       b"", 5)
     c.eq("quiet help into a file", (out, files, status),
          (b"", {b"o.txt": b"Help\n"}, 0))
+    for args, full, want in [([b"-o/dev/full", b"-h"], False, (1, True)),
+                             ([b"-o/dev/full", b"-s", b"-h"], True, (1, True)),
+                             ([b"-oo.txt", b"-s", b"-h"], True, (0, False)),
+                             ([b"-h"], True, (1, True))]:
+        _, _, status, err = run_model(strings, [b"kavlor"] + args, b"", 5,
+                                      stdout_full=full)
+        c.eq("refused writes %r" % args, (status, err == WRITE_FAILED_LINE),
+             want)
     run = Run(ScriptedDraws([]), b"", [])
     for args, upp in [([b"-uABCDEFGH"], b"ABCDEF"),
                       ([b"-u7A"], b"7A\0\0\0\0"),
