@@ -23,9 +23,9 @@ std::int32_t score_penalty(std::int32_t cd, std::int32_t id) {
     std::int32_t penalty = 0;
     if (cd > 10) {
         penalty += 6;
-        if (id > 10) {
-            penalty += 3;
-        }
+    }
+    if (id > 10) {
+        penalty += 3;
     }
     return penalty;
 }
