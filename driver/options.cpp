@@ -1,5 +1,7 @@
 #include "driver/options.hpp"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -52,8 +54,18 @@ void set_topic(help_topic& topic, const char* value) {
     topic = {value[0], value[1], '\0'};  // value[1] is the terminator of a one-character topic
 }
 
+// Whether `path` names the string file the run loaded. Opening it for writing would empty
+// the user's own texts, so such a path counts as one that cannot be opened.
+bool names_string_file(const char* path) {
+    struct stat target {};
+    struct stat loaded {};
+    return stat(path, &target) == 0 && stat(string_file_name, &loaded) == 0 &&
+           target.st_dev == loaded.st_dev && target.st_ino == loaded.st_ino;
+}
+
 void open_output_file(const char* path) {
-    std::FILE* file = path[0] == '\0' ? nullptr : std::fopen(path, "w");
+    std::FILE* file =
+        path[0] == '\0' || names_string_file(path) ? nullptr : std::fopen(path, "w");
     if (file == nullptr) {
         settings.open_failed = true;
         show_string(key_open_failed);

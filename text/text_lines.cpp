@@ -47,9 +47,10 @@ std::int32_t read_text_lines(const char* path, text_buffer_ptr& buffer, line_tab
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
         return read_cannot_rewind;
     }
-    // Some files (a directory, say) report sizes no buffer could hold.
-    const auto size = static_cast<unsigned long>(end);
-    if (size > SIZE_MAX - buffer_slack) {
+    // Some files (a directory, say) report sizes no buffer could hold; no object may be
+    // larger than PTRDIFF_MAX, so such a size never reaches malloc.
+    const auto size = static_cast<std::size_t>(end);
+    if (size > static_cast<std::size_t>(PTRDIFF_MAX) - buffer_slack) {
         return read_no_memory;
     }
     text_buffer_ptr data(static_cast<char*>(std::malloc(size + buffer_slack)));

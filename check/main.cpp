@@ -1,0 +1,9 @@
+#include <cstdio>
+
+#include "check/string_file_check.hpp"
+#include "driver/standard_streams.hpp"
+
+int main(int argc, char** argv) {
+    guard_standard_descriptors();
+    return run_check_program(argc, argv, stdout, stderr);
+}

@@ -1,0 +1,463 @@
+#include "check/string_file_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/capture.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "text/format_expansion.hpp"
+#include "text/string_table.hpp"
+
+namespace {
+
+// Everything written to a memory stream while it is alive.
+class memory_stream {
+public:
+    memory_stream() : stream_(open_memstream(&data_, &size_)) {}
+    ~memory_stream() {
+        std::fclose(stream_);
+        std::free(data_);
+    }
+    memory_stream(const memory_stream&) = delete;
+    memory_stream& operator=(const memory_stream&) = delete;
+
+    std::FILE* get() const { return stream_; }
+    std::string text() {
+        std::fflush(stream_);
+        return std::string(data_, size_);
+    }
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* stream_ = nullptr;
+};
+
+struct checked {
+    int status;
+    std::string report;
+};
+
+// Checks the file at `path`; the report names it "x.str" wherever it names the path.
+checked check_path(const std::string& path) {
+    memory_stream out;
+    const int status = check_string_file(path.c_str(), out.get());
+    std::string report = out.text();
+    for (std::size_t at = report.find(path); at != std::string::npos; at = report.find(path)) {
+        report.replace(at, path.size(), "x.str");
+    }
+    return {status, report};
+}
+
+checked check_contents(const std::string& contents) {
+    temp_dir dir;
+    return check_path(dir.write("x.str", contents));
+}
+
+// A file with an entry for every key kavlor can look up, each text naming its key.
+std::string complete_file() {
+    std::string file = "# every key\n";
+    for (const std::string& key : looked_up_keys()) {
+        file += ":" + key + ":" + (key == "spf" ? "score %s" : key) + "\n";
+    }
+    return file;
+}
+
+std::string repeat(std::string_view text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+TEST(CheckStringFile, WholeReportOfAFileThatLacksKeys) {
+    const checked c = check_contents(
+        "# a start\n"
+        ":zz0:Title\n"
+        ":zz0:second title line\n"
+        ":zz1:Again?\n"
+        ":spf:Score %s\n"
+        ":dr0:low\n"
+        ":dr1:\n"
+        ":dr2:\n"
+        ":Zz0:typo\n"
+        ":dr16:out of range\n"
+        ":hpx:a topic\n");
+    EXPECT_EQ(c.status, check_failed);
+    EXPECT_EQ(c.report,
+              "x.str: loads, 10 entries under 9 keys\n"
+              "line breaks: 11 of 298\n"
+              "missing keys (174 of 180): zz6, zz3-zz5, hp, cd1-cd20, cd51-cd70, id1-id20,\n"
+              "  dr3-dr15, al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15\n"
+              "keys only -h reaches (help topics, or typos?): Zz0, dr16, hpx\n");
+}
+
+TEST(CheckStringFile, WholeReportOfACrLfFileWithABadScoreFormat) {
+    const checked c = check_contents(
+        ":zz0:Title\r\n"
+        ":spf:score %d of %s and %s\r\n"
+        "\r\n"
+        ":hp:help\r\n"
+        ":zz1:again");
+    EXPECT_EQ(c.status, check_failed);
+    EXPECT_EQ(c.report,
+              "x.str: loads, 3 entries under 3 keys\n"
+              "line breaks: 8 of 298\n"
+              "the file holds 4 CR bytes: each CR LF pair counts as two line breaks\n"
+              "the last line has no line break, so it is not read\n"
+              "missing keys (177 of 180): zz6, zz1, zz3-zz5, cd1-cd20, cd51-cd70, id1-id20,\n"
+              "  dr0-dr15, al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15\n"
+              "spf \"score %d of %s and %s\": 2 %s conversions, so the score is shown 2 times;\n"
+              "  one % begins neither %s nor %% and is printed as it stands\n");
+}
+
+TEST(CheckStringFile, Fixtures) {
+    struct row {
+        const char* name;
+        std::string contents;
+        int status;
+        std::vector<std::string> lines;  // each a whole line of the report
+    };
+    const std::string complete = complete_file();
+    const std::string crlf_limit = repeat("\r\n", 148) + ":zz0:x\r\n";
+    const row rows[] = {
+        {"empty file",
+         "",
+         check_failed,
+         {"x.str: does not load: error code 0, the file holds no line break",
+          "line breaks: 0 of 298"}},
+        {"no line break at all",
+         ":zz0:title",
+         check_failed,
+         {"x.str: does not load: error code 0, the file holds no line break",
+          "line breaks: 0 of 298", "the last line has no line break, so it is not read"}},
+        {"298 line breaks load",
+         repeat("\n", 298),
+         check_failed,
+         {"x.str: loads, 0 entries under 0 keys", "line breaks: 298 of 298"}},
+        {"299 line breaks",
+         repeat("\n", 299),
+         check_failed,
+         {"x.str: does not load: error code -8, the file holds more than 298 line breaks",
+          "line breaks: 299, over the limit of 298"}},
+        {"150 CR LF lines",
+         repeat(":zz0:x\r\n", 150),
+         check_failed,
+         {"x.str: does not load: error code -8, the file holds more than 298 line breaks",
+          "line breaks: 300, over the limit of 298",
+          "the file holds 150 CR bytes: each CR LF pair counts as two line breaks"}},
+        {"CR bytes alone end lines too",
+         ":zz0:a\r:zz1:b\r",
+         check_failed,
+         {"x.str: loads, 2 entries under 2 keys", "line breaks: 2 of 298",
+          "the file holds 2 CR bytes: each CR LF pair counts as two line breaks"}},
+        {"one CR byte",
+         ":zz0:a\r\n",
+         check_failed,
+         {"line breaks: 2 of 298",
+          "the file holds 1 CR byte: each CR LF pair counts as two line breaks"}},
+        {"the limit in CR bytes",
+         crlf_limit,
+         check_failed,
+         {"line breaks: 298 of 298",
+          "the file holds 149 CR bytes: each CR LF pair counts as two line breaks"}},
+        {"every key",
+         complete,
+         check_passed,
+         {"x.str: loads, 180 entries under 180 keys", "missing keys: none"}},
+        {"every key and help topics",
+         complete + ":op:options\n:op:more\n:hpx:x\n",
+         check_passed,
+         {"x.str: loads, 183 entries under 182 keys",
+          "keys only -h reaches (help topics, or typos?): op, hpx"}},
+        {"every key but the last line has no break",
+         complete + ":hpx:x",
+         check_passed,
+         {"the last line has no line break, so it is not read", "missing keys: none"}},
+        {"a key lost to a missing last line break",
+         complete.substr(0, complete.size() - 1),
+         check_failed,
+         {"missing keys (1 of 180): tl15"}},
+        {"keys that do not read plainly are quoted",
+         complete + ": dr3:x\n::x\n:a,b:x\n:\t\"\\:x\n",
+         check_passed,
+         {"keys only -h reaches (help topics, or typos?): \" dr3\", \"\", \"a,b\", "
+          "\"\\x09\\\"\\\\\""}},
+        {"runs of unreached keys join",
+         complete + ":dr16:x\n:dr17:x\n:dr18:x\n:cd0:x\n",
+         check_passed,
+         {"keys only -h reaches (help topics, or typos?): dr16-dr18, cd0"}},
+        {"a long list wraps",
+         ":x1:\n:y1:\n:x2:\n:y2:\n:x3:\n:y3:\n:x4:\n:y4:\n:x5:\n:y5:\n:x6:\n"
+         ":y6:\n:x7:\n:y7:\n:x8:\n:y8:\n",
+         check_failed,
+         {"keys only -h reaches (help topics, or typos?): x1, y1, x2, y2, x3, y3, x4,",
+          "  y4, x5, y5, x6, y6, x7, y7, x8, y8"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const checked c = check_contents(r.contents);
+        EXPECT_EQ(c.status, r.status) << c.report;
+        for (const std::string& line : r.lines) {
+            EXPECT_NE(("\n" + c.report).find("\n" + line + "\n"), std::string::npos)
+                << "no line: " << line << "\nin:\n"
+                << c.report;
+        }
+    }
+}
+
+TEST(CheckStringFile, ScoreFormats) {
+    struct row {
+        const char* text;
+        const char* note;  // nullptr when the text shows the score once as written
+    };
+    const row rows[] = {
+        {"score %s", nullptr},
+        {"%-6.3s %% of 5", nullptr},
+        {"", "no %s, so the score is not shown"},
+        {"no conversion", "no %s, so the score is not shown"},
+        {"%d",
+         "no %s, so the score is not shown; one % begins neither %s nor %% and is printed "
+         "as it stands"},
+        {"%s%s", "2 %s conversions, so the score is shown 2 times"},
+        {"%s 100%", "one % begins neither %s nor %% and is printed as it stands"},
+        {"%s % %S", "2 % begin neither %s nor %% and are printed as they stand"},
+        {"%99999999999s",
+         "no %s, so the score is not shown; one % begins neither %s nor %% and "
+         "is printed as it stands"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const std::string entry = std::string(":spf:") + r.text + "\n";
+        const checked c = check_contents(complete_file().replace(0, 0, entry));
+        std::string report = c.report;  // with wrapped lines joined
+        for (std::size_t at = report.find("\n  "); at != std::string::npos;
+             at = report.find("\n  ")) {
+            report.replace(at, 3, " ");
+        }
+        const std::string note = std::string("spf \"") + r.text + "\": " + (r.note ? r.note : "");
+        if (r.note == nullptr) {
+            EXPECT_EQ(report.find("spf \""), std::string::npos) << c.report;
+        } else {
+            EXPECT_NE(report.find("\n" + note + "\n"), std::string::npos) << c.report;
+        }
+        EXPECT_EQ(c.status, check_passed);  // a note, not a failure
+    }
+}
+
+// The count must agree with what the program's expansion does to the same text.
+TEST(CountConversions, AgreesWithTheExpansion) {
+    struct row {
+        const char* format;
+        int conversions;
+        int stray_percents;
+    };
+    const row rows[] = {
+        {"", 0, 0},
+        {"plain", 0, 0},
+        {"%s", 1, 0},
+        {"a %s b", 1, 0},
+        {"%-s", 1, 0},
+        {"%5s", 1, 0},
+        {"%-12.3s", 1, 0},
+        {"%.s", 1, 0},
+        {"%s%s%s", 3, 0},
+        {"%%", 0, 0},
+        {"%%s", 0, 0},
+        {"%%%s", 1, 0},
+        {"%", 0, 1},
+        {"100% sure", 0, 1},
+        {"%d", 0, 1},
+        {"%S", 0, 1},
+        {"%--s", 0, 1},
+        {"%5.-3s", 0, 1},
+        {"%.5", 0, 1},
+        {"%%%", 0, 1},
+        {"% s", 0, 1},
+        {"%2147483647s", 1, 0},
+        {"%2147483648s", 0, 1},
+        {"%.99999999999s", 0, 1},
+        {"%s and %d and %s", 2, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.format);
+        const format_census census = count_conversions(r.format);
+        EXPECT_EQ(census.conversions, r.conversions);
+        EXPECT_EQ(census.stray_percents, r.stray_percents);
+
+        // An argument of one marker byte: a conversion shows it at least once, and a width
+        // pads with spaces only. Each '%' that comes out is a stray or stands for a "%%".
+        memory_stream expanded;
+        const bool huge = std::string_view(r.format).find("2147483647") != std::string_view::npos;
+        if (huge) {
+            continue;  // would write two gigabytes of padding
+        }
+        write_format(expanded.get(), r.format, "\x01");
+        const std::string text = expanded.text();
+        const auto count = [](std::string_view s, char ch) {
+            return static_cast<int>(std::count(s.begin(), s.end(), ch));
+        };
+        const int precision_zero = std::string_view(r.format).find(".s") != std::string_view::npos;
+        EXPECT_EQ(count(text, '\x01') + precision_zero, r.conversions) << text;
+        const int percents = count(r.format, '%');
+        const int pairs = (percents - r.conversions - r.stray_percents) / 2;
+        EXPECT_EQ(count(text, '%'), pairs + r.stray_percents) << text;
+    }
+}
+
+TEST(CheckStringFile, MissingFileAndFolder) {
+    temp_dir dir;
+    checked c = check_path(dir.file("absent.str"));
+    EXPECT_EQ(c.status, check_failed);
+    EXPECT_EQ(c.report,
+              "x.str: does not load: error code -1, the file cannot be opened for reading\n");
+    c = check_path(dir.path());
+    EXPECT_EQ(c.status, check_failed);
+    EXPECT_EQ(c.report.find("x.str: does not load: error code -"), 0u) << c.report;
+}
+
+TEST(CheckStringFile, LeavesTheTableReleased) {
+    reset_program_state();
+    check_contents(complete_file());
+    EXPECT_EQ(strings.entry_count, 0);
+    EXPECT_EQ(strings.text_buffer, nullptr);
+}
+
+TEST(CheckStringFile, ShippedFilePasses) {
+    const std::filesystem::path shipped =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "kavlor.str";
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
+    const checked c = check_path(shipped.string());
+    EXPECT_EQ(c.status, check_passed) << c.report;
+    EXPECT_NE(c.report.find("\nmissing keys: none\n"), std::string::npos) << c.report;
+    EXPECT_EQ(c.report.find("spf \""), std::string::npos) << c.report;
+    EXPECT_EQ(c.report.find("CR "), std::string::npos) << c.report;
+    EXPECT_EQ(c.report.find("not read"), std::string::npos) << c.report;
+}
+
+TEST(LookedUpKeys, FixedKeysThenRatingKeysEachOnce) {
+    const std::vector<std::string> keys = looked_up_keys();
+    ASSERT_EQ(keys.size(), 180u);  // seven fixed keys and 173 rating keys
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
+    const std::vector<std::string> fixed(keys.begin(), keys.begin() + 8);
+    EXPECT_EQ(fixed,
+              (std::vector<std::string>{"zz0", "zz6", "zz1", "zz3", "zz4", "zz5", "hp", "spf"}));
+}
+
+TEST(JoinKeyRuns, Rows) {
+    struct row {
+        const char* name;
+        std::vector<std::string> keys;
+        std::vector<std::string> items;
+    };
+    const row rows[] = {
+        {"nothing", {}, {}},
+        {"a run", {"dr3", "dr4", "dr5", "dr6", "dr7"}, {"dr3-dr7"}},
+        {"a pair", {"zz0", "zz1"}, {"zz0-zz1"}},
+        {"a gap splits", {"dr3", "dr5", "dr6"}, {"dr3", "dr5-dr6"}},
+        {"across a digit count", {"dr9", "dr10", "dr11"}, {"dr9-dr11"}},
+        {"cd20 and cd51 are apart", {"cd19", "cd20", "cd51", "cd52"}, {"cd19-cd20", "cd51-cd52"}},
+        {"other stems", {"dr1", "al2", "al3", "dv4"}, {"dr1", "al2-al3", "dv4"}},
+        {"leading zeros never join",
+         {"dr07", "dr8", "dr00", "dr01"},
+         {"dr07", "dr8", "dr00", "dr01"}},
+        {"zero joins", {"dv0", "dv1"}, {"dv0-dv1"}},
+        {"downwards is no run", {"dr5", "dr4"}, {"dr5", "dr4"}},
+        {"no number", {"hp", "hp", "op"}, {"hp", "hp", "op"}},
+        {"numbers alone", {"1", "2", "3"}, {"1-3"}},
+        {"long numbers stay apart", {"x1234567890", "x1234567891"}, {"x1234567890", "x1234567891"}},
+        {"odd keys are quoted",
+         {"", " dr3", "a b1", "a b2"},
+         {"\"\"", "\" dr3\"", "\"a b1\"-\"a b2\""}},
+        {"bytes outside ASCII", {"\xc3\xa9t\xe9", "\x7f"}, {"\"\\xC3\\xA9t\\xE9\"", "\"\\x7F\""}},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(join_key_runs(r.keys), r.items) << r.name;
+    }
+}
+
+// Runs the program with these arguments; returns its status, and what it wrote to each
+// stream.
+struct program_run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+program_run run_program_with(std::vector<std::string> args) {
+    args.insert(args.begin(), "kavlor-check");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    memory_stream out;
+    memory_stream err;
+    const int status =
+        run_check_program(static_cast<int>(args.size()), argv.data(), out.get(), err.get());
+    return {status, out.text(), err.text()};
+}
+
+TEST(RunCheckProgram, Arguments) {
+    temp_dir dir;
+    const std::string good = dir.write("good.str", complete_file());
+    const std::string usage = "usage: kavlor-check [FILE]  (FILE: kavlor.str if none is given)\n";
+    struct row {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const row rows[] = {
+        {"a file", {good}, check_passed, ""},
+        {"help", {"--help"}, check_passed, ""},
+        {"help beside a file", {good, "--help"}, check_passed, ""},
+        {"two files",
+         {good, good},
+         check_usage_error,
+         "kavlor-check: more than one file given\n" + usage},
+        {"unknown option", {"-x"}, check_usage_error, "kavlor-check: unknown option -x\n" + usage},
+        {"a lone dash", {"-"}, check_usage_error, "kavlor-check: unknown option -\n" + usage},
+        {"a double dash",
+         {"--", good},
+         check_usage_error,
+         "kavlor-check: unknown option --\n" + usage},
+        {"an option after a file",
+         {good, "-help"},
+         check_usage_error,
+         "kavlor-check: unknown option -help\n" + usage},
+        {"a missing file", {dir.file("none.str")}, check_failed, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const program_run run = run_program_with(r.args);
+        EXPECT_EQ(run.status, r.status);
+        EXPECT_EQ(run.err, r.err);
+        if (r.status == check_usage_error) {
+            EXPECT_EQ(run.out, "");
+        }
+    }
+    EXPECT_EQ(run_program_with({"--help"}).out, usage);
+    EXPECT_EQ(run_program_with({good}).out.find(good + ": loads, 180 entries"), 0u);
+}
+
+TEST(RunCheckProgram, OutputThatCannotBeWritten) {
+    temp_dir dir;
+    const std::string good = dir.write("good.str", complete_file());
+    std::vector<std::string> args = {"kavlor-check", good};
+    char* argv[] = {args[0].data(), args[1].data(), nullptr};
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    memory_stream err;
+    EXPECT_EQ(run_check_program(2, argv, full, err.get()), check_failed);
+    std::fclose(full);
+    EXPECT_EQ(err.text(), "kavlor-check: cannot write output\n");
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include "profile/rating_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/run_settings.hpp"
+#include "profile/profile_report.hpp"
+#include "profile/profile_roll.hpp"
+#include "tests/support/capture.hpp"
+#include "tests/support/scripted_dice.hpp"
+
+namespace {
+
+std::vector<std::string> rating_keys() {
+    std::vector<std::string> keys;
+    for_each_rating_key(
+        [](const char* key, void* context) {
+            static_cast<std::vector<std::string>*>(context)->emplace_back(key);
+        },
+        &keys);
+    return keys;
+}
+
+// Dice at their extremes: every d6 on one face, the d9 of the alternative mode on one face
+// and a pair of d20, over codes from the lowest worth to the highest any byte has.
+struct extreme_dice {
+    std::string upp;
+    bool alt_mode;
+    std::int32_t d6, d9, cd_die, id_die;
+};
+
+std::vector<extreme_dice> extremes() {
+    const std::string codes[] = {"222222", "CCCCCC", "zzzzzz", std::string(6, '\0'),
+                                 std::string(6, '\x7f')};
+    const std::pair<std::int32_t, std::int32_t> d20_pairs[] = {
+        {1, 2}, {2, 1}, {20, 19}, {19, 20}, {1, 20}, {20, 1}, {1, 1}, {20, 20}};
+    std::vector<extreme_dice> all;
+    for (const std::string& upp : codes) {
+        for (bool alt_mode : {false, true}) {
+            for (std::int32_t face : {1, 6}) {
+                for (std::int32_t d9 : {1, 9}) {
+                    for (auto [cd_die, id_die] : d20_pairs) {
+                        all.push_back({upp, alt_mode, face, d9, cd_die, id_die});
+                    }
+                }
+            }
+        }
+    }
+    return all;
+}
+
+std::string describe(const extreme_dice& d) {
+    std::string code;
+    for (char ch : d.upp) {
+        code += ch >= ' ' && ch < 0x7f ? std::string(1, ch) : "\\x" + std::to_string(ch);
+    }
+    return code + (d.alt_mode ? " alt" : "") + " d6=" + std::to_string(d.d6) +
+           " d9=" + std::to_string(d.d9) + " d20=" + std::to_string(d.cd_die) + "," +
+           std::to_string(d.id_die);
+}
+
+// Rolls the current profile's ratings with these dice; the code and settings stay set.
+void roll_extreme(const extreme_dice& d) {
+    settings.alt_mode = d.alt_mode;
+    std::copy(d.upp.begin(), d.upp.end(), current_profile.upp.begin());
+    scripted_dice dice;
+    if (d.alt_mode) {
+        dice.faces(9, {d.d9});  // in the place of al's 2d6
+    }
+    for (int i = d.alt_mode ? 2 : 0; i < 14; ++i) {
+        dice.faces(6, {d.d6});
+    }
+    dice.faces(20, {d.cd_die, d.id_die});
+    roll_ratings();
+}
+
+bool in_ranges(const slot_values& values, std::int32_t v) {
+    for (std::size_t r = 0; r < values.range_count; ++r) {
+        if (v >= values.ranges[r].low && v <= values.ranges[r].high) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(RatingKeys, RangesHoldEveryValueTheRollGivesAndNoMore) {
+    std::array<std::set<std::int32_t>, rating_count> reached;
+    for (const extreme_dice& d : extremes()) {
+        SCOPED_TRACE(describe(d));
+        reset_program_state();
+        roll_extreme(d);
+        const rating_table& t = current_profile.ratings;
+        for (std::size_t slot = 0; slot < rating_count; ++slot) {
+            const slot_values& values = looked_up_values[slot];
+            // The report looks up id only beside a cd of 49 or less.
+            const bool looked_up =
+                values.range_count > 0 && (slot != slot_id || t[slot_cd].value <= 49);
+            if (!looked_up) {
+                continue;
+            }
+            EXPECT_TRUE(in_ranges(values, t[slot].value))
+                << rating_prefixes[slot] << " " << t[slot].value;
+            if (!d.alt_mode) {
+                reached[slot].insert(t[slot].value);
+            }
+        }
+    }
+    reset_program_state();
+    for (std::size_t slot = 0; slot < rating_count; ++slot) {
+        const slot_values& values = looked_up_values[slot];
+        for (std::size_t r = 0; r < values.range_count; ++r) {
+            for (std::int32_t end : {values.ranges[r].low, values.ranges[r].high}) {
+                EXPECT_EQ(reached[slot].count(end), 1u)
+                    << rating_prefixes[slot] << end << " is never rolled in normal mode";
+            }
+        }
+    }
+}
+
+TEST(RatingKeys, EveryKeyTheReportLooksUpIsListed) {
+    // Each listed key names itself; anything else would show the fallback.
+    std::string fixture = ":zz3:MISSING\n";
+    for (const std::string& key : rating_keys()) {
+        fixture += ":" + key + ":" + key + "\n";
+    }
+    captured_output out;
+    ASSERT_EQ(load_strings(fixture), 1);
+    for (const extreme_dice& d : extremes()) {
+        roll_extreme(d);
+        print_profile();
+    }
+    const std::string report = out.text();
+    EXPECT_EQ(report.find("MISSING"), std::string::npos) << report;
+}
+
+TEST(RatingKeys, ListInSlotOrderEachOnce) {
+    const std::vector<std::string> keys = rating_keys();
+    ASSERT_EQ(keys.size(), 173u);  // 7 scales of 16, 40 cd, 20 id and the score
+    const std::set<std::string> distinct(keys.begin(), keys.end());
+    EXPECT_EQ(distinct.size(), keys.size());
+    const std::vector<std::string> start(keys.begin(), keys.begin() + 3);
+    EXPECT_EQ(start, (std::vector<std::string>{"spf", "cd1", "cd2"}));
+    const auto cd20 = std::find(keys.begin(), keys.end(), "cd20");
+    ASSERT_NE(cd20, keys.end());
+    EXPECT_EQ(*(cd20 + 1), "cd51");
+    EXPECT_EQ(*(cd20 + 21), "id1");
+    EXPECT_EQ(*(cd20 + 41), "dr0");
+    EXPECT_EQ(keys.back(), "tl15");
+    for (const char* absent :
+         {"dv00", "dr16", "cd0", "cd21", "cd50", "cd71", "id0", "id-1", "id21", "spf0", "spf5"}) {
+        EXPECT_EQ(distinct.count(absent), 0u) << absent;
+    }
+}
+
+TEST(RatingKeys, ComposedAsTheReportComposesThem) {
+    struct row {
+        std::string_view prefix;
+        std::int32_t value;
+        const char* expected;
+    };
+    const row rows[] = {
+        {"dr", 7, "dr7"},
+        {"dv", 0, "dv0"},
+        {"cd", 51, "cd51"},
+        {"tl", 15, "tl15"},
+        {"id", -1, "id-1"},
+        {"", 3, "3"},
+        {"abcdefg", 70, "abcdefg70"},
+        {"abcdefgh", 1, "abcdefg1"},  // at most seven characters
+    };
+    for (const row& r : rows) {
+        rating_key_buffer key{};
+        EXPECT_STREQ(compose_rating_key(r.prefix, r.value, key), r.expected) << r.prefix << r.value;
+    }
+}
+
+}  // namespace
