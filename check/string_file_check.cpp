@@ -146,7 +146,7 @@ void write_list(std::FILE* out, std::string_view label, const std::vector<std::s
         }
         if (line_has_item && line.size() + piece.size() > list_width) {
             std::fprintf(out, "%s\n", line.c_str());
-            line = " ";
+            line.assign(1, ' ');
         }
         line += piece;
         line_has_item = true;

@@ -1,6 +1,8 @@
 #include "profile/profile_report.hpp"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "driver/run_settings.hpp"
 #include "profile/digits.hpp"
@@ -17,11 +19,16 @@ constexpr std::int32_t last_plain_cd = 49;
 // Looks up the texts of one rating under its prefix and value, e.g. dr7 or cd51.
 void show_rating(rating_slot slot) {
     const rating& r = current_profile.ratings[slot];
-    char key[sizeof r.key_prefix + decimal_buffer_size];
-    const std::size_t prefix_length = std::strlen(r.key_prefix.data());
-    std::memcpy(key, r.key_prefix.data(), prefix_length);
-    format_decimal(r.value, key + prefix_length);
-    show_string(key);
+    // Zero-filled, so the bytes behind the key give its head without a test for its end.
+    std::array<char, sizeof r.key_prefix + decimal_buffer_size> key{};
+    // A prefix is two or three characters: counting them inline is cheaper than strlen.
+    std::size_t prefix_length = 0;
+    while (prefix_length + 1 < sizeof r.key_prefix && r.key_prefix[prefix_length] != '\0') {
+        key[prefix_length] = r.key_prefix[prefix_length];
+        ++prefix_length;
+    }
+    format_decimal(r.value, key.data() + prefix_length);
+    show_string(key.data(), padded_key_head(key.data()));
 }
 
 void show_cd_and_id() {
@@ -60,12 +67,18 @@ void print_profile() {
         out_line(" ");
         return;
     }
-    out_text("UPP: ");
-    for (char ch : current_profile.upp) {
+    // The code line in one write: the label, the six characters and the line feed of the
+    // "\n" that follows it (out_line adds the other).
+    constexpr std::string_view label = "UPP: ";
+    std::array<char, label.size() + upp_length + 1> line{};
+    label.copy(line.data(), label.size());
+    for (std::size_t i = 0; i < upp_length; ++i) {
+        const char ch = current_profile.upp[i];
         // A position a short -u value left empty shows as the digit it is worth.
-        out_char(ch == '\0' ? '0' : ch);
+        line[label.size() + i] = ch == '\0' ? '0' : ch;
     }
-    out_line("\n");
+    line.back() = '\n';
+    out_line(std::string_view(line.data(), line.size()));
     for (rating_slot slot : {slot_dr, slot_al, slot_dv, slot_st, slot_ld, slot_re, slot_tl}) {
         show_rating(slot);
     }

@@ -51,7 +51,7 @@ void write_spaces(std::FILE* out, std::size_t count) {
     constexpr std::size_t block = sizeof spaces - 1;
     while (count > 0) {
         const std::size_t n = count < block ? count : block;
-        std::fwrite(spaces, 1, n, out);
+        write_bytes(out, std::string_view(spaces, n));
         count -= n;
     }
 }
@@ -66,7 +66,7 @@ void write_conversion(std::FILE* out, const string_conversion& conversion, const
     if (!conversion.left_justify) {
         write_spaces(out, padding);
     }
-    std::fwrite(argument, 1, length, out);
+    write_bytes(out, std::string_view(argument, length));
     if (conversion.left_justify) {
         write_spaces(out, padding);
     }
@@ -76,27 +76,23 @@ void write_conversion(std::FILE* out, const string_conversion& conversion, const
 
 void write_format(std::FILE* out, const char* format, const char* argument) {
     const char* literal = format;  // start of the bytes not yet written
-    const char* p = format;
-    while (*p != '\0') {
-        if (*p != '%') {
-            ++p;
-            continue;
-        }
+    // Only a '%' needs a look; strchr finds the next one faster than a loop of our own.
+    for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p, '%')) {
         string_conversion conversion;
         const char* after = parse_conversion(p + 1, conversion);
         if (after == nullptr && p[1] != '%') {
             ++p;  // a lone '%' stays part of the literal text
             continue;
         }
-        std::fwrite(literal, 1, static_cast<std::size_t>(p - literal), out);
+        write_bytes(out, std::string_view(literal, static_cast<std::size_t>(p - literal)));
         if (after != nullptr) {
             write_conversion(out, conversion, argument);
             p = after;
         } else {
-            std::fputc('%', out);
+            write_byte(out, '%');
             p += 2;
         }
         literal = p;
     }
-    std::fwrite(literal, 1, static_cast<std::size_t>(p - literal), out);
+    write_bytes(out, literal);
 }

@@ -3,11 +3,14 @@
 // are reported once, at the end of the run.
 #pragma once
 
-// Writes the text and a line feed.
-void out_line(const char* text);
+#include <string_view>
+
+// Writes the text and a line feed. A text given as a C string ends at its terminator; the
+// views of the string table carry their lengths, so nothing is measured twice.
+void out_line(std::string_view text);
 
 // Writes the text unchanged.
-void out_text(const char* text);
+void out_text(std::string_view text);
 
 // Writes one byte.
 void out_char(int ch);

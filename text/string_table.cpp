@@ -1,22 +1,20 @@
 #include "text/string_table.hpp"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 string_table strings;
 
 namespace {
-
-std::uint32_t key_head(const char* key) {
-    std::uint32_t head = 0;
-    for (unsigned shift = 0; shift < 32 && *key != '\0'; shift += 8, ++key) {
-        head |= static_cast<std::uint32_t>(static_cast<unsigned char>(*key)) << shift;
-    }
-    return head;
-}
 
 // Records every line that starts with a colon and holds a second one as an entry: the key
 // runs up to that colon, which becomes its terminator, and the text is the rest.
@@ -35,29 +33,95 @@ void collect_entries(string_table& table) {
         const auto slot = static_cast<std::size_t>(table.entry_count++);
         table.entries[slot] = {line + 1, colon + 1};
         table.key_heads[slot] = key_head(line + 1);
+        table.key_tags[slot] = key_tag(table.key_heads[slot]);
+        // The text ends at the NUL that replaced its line break, or at a NUL of the file.
+        table.text_lengths[slot] = static_cast<std::uint32_t>(std::strlen(colon + 1));
     }
 }
 
-using text_writer = void (*)(const char*);
+#ifdef __SSE2__
+// Bit i is set when tags[i] is the tag in every lane of `wanted`, for 16 tags.
+std::uint64_t agreeing_sixteen(const std::uint16_t* tags, __m128i wanted) {
+    const auto* lanes = reinterpret_cast<const __m128i*>(tags);
+    const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(lanes), wanted);
+    const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(lanes + 1), wanted);
+    // All-ones and all-zeros lanes stay so when narrowed to bytes, in order.
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+}
+#endif
 
-// Hands the text of every entry whose key is exactly `key` to `write`, in file order;
-// returns how many there were.
+// Bit i is set when tags[i] is `tag`, for the tag_block tags from `tags` on. Every tag of the
+// block is compared, without an early exit or a branch: with SSE2 (every x86-64) that is
+// eight vector compares of eight tags, elsewhere the compiler does what it can with the loop.
+inline std::uint64_t agreeing_tags(const std::uint16_t* tags, std::uint16_t tag) {
+    static_assert(tag_block == 64, "four groups of sixteen tags");
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(tag));
+    return agreeing_sixteen(tags, wanted) | agreeing_sixteen(tags + 16, wanted) << 16 |
+           agreeing_sixteen(tags + 32, wanted) << 32 | agreeing_sixteen(tags + 48, wanted) << 48;
+#else
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < tag_block; ++i) {
+        bits |= static_cast<std::uint64_t>(tags[i] == tag) << i;
+    }
+    return bits;
+#endif
+}
+
+// Whether entry `slot`, whose tag agrees with that of `key`, has exactly that key. The head
+// holds the whole of a key shorter than four bytes, terminator included; beyond that, the
+// rest of the two keys decides.
+bool key_matches(std::size_t slot, const char* key, std::uint32_t head) {
+    if (strings.key_heads[slot] != head) {
+        return false;
+    }
+    if ((head >> 24) == 0) {
+        return true;
+    }
+    // The rest is mostly empty or a byte or two (dr12, cd51): not worth a call of strcmp.
+    const char* rest = strings.entries[slot].key + 4;
+    const char* wanted = key + 4;
+    while (*rest != '\0' && *rest == *wanted) {
+        ++rest;
+        ++wanted;
+    }
+    return *rest == *wanted;
+}
+
+using text_writer = void (*)(std::string_view);
+
+// Hands the text of every entry whose key is exactly `key`, with head `head`, to `write`, in
+// file order; returns how many there were. Every entry is looked at: its tag among the tags
+// of its block, and the few whose tags agree more closely.
 template <typename Writer>
-int write_matches(const char* key, Writer write) {
-    const std::uint32_t head = key_head(key);
+int write_matches(const char* key, std::uint32_t head, Writer write) {
+    const std::uint16_t tag = key_tag(head);
+    const auto count = static_cast<std::size_t>(strings.entry_count);
     int written = 0;
-    for (std::int32_t i = 0; i < strings.entry_count; ++i) {
-        const auto slot = static_cast<std::size_t>(i);
-        if (strings.key_heads[slot] == head && std::strcmp(strings.entries[slot].key, key) == 0) {
-            write(strings.entries[slot].text);
-            ++written;
+    for (std::size_t block = 0; block < count; block += tag_block) {
+        std::uint64_t bits = agreeing_tags(&strings.key_tags[block], tag);
+        if (count - block < tag_block) {
+            bits &= (std::uint64_t{1} << (count - block)) - 1;  // slots past the last entry
+        }
+        for (; bits != 0; bits &= bits - 1) {
+            const std::size_t slot = block + static_cast<std::size_t>(std::countr_zero(bits));
+            if (key_matches(slot, key, head)) {
+                write(std::string_view(strings.entries[slot].text, strings.text_lengths[slot]));
+                ++written;
+            }
         }
     }
     return written;
 }
 
+template <typename Writer>
+int write_matches(const char* key, Writer write) {
+    return write_matches(key, key_head(key), write);
+}
+
 void show_fallback(text_writer write) {
-    if (write_matches(key_fallback, write) == 0) {
+    constexpr std::uint32_t fallback_head = key_head(key_fallback);
+    if (write_matches(key_fallback, fallback_head, write) == 0) {
         out_line("Error: String not Found");
     }
 }
@@ -83,8 +147,10 @@ void release_string_table() {
     strings.line_count = 0;
 }
 
-void show_string(const char* key) {
-    if (write_matches(key, out_line) == 0) {
+void show_string(const char* key) { show_string(key, key_head(key)); }
+
+void show_string(const char* key, std::uint32_t head) {
+    if (write_matches(key, head, out_line) == 0) {
         show_fallback(out_line);
     }
 }
@@ -96,7 +162,8 @@ void show_string_inline(const char* key) {
 }
 
 void show_string_format(const char* key, const char* argument) {
-    auto write = [argument](const char* text) { out_format(text, argument); };
+    // A text is NUL-terminated where its view ends, so it serves as the format as it stands.
+    auto write = [argument](std::string_view text) { out_format(text.data(), argument); };
     if (write_matches(key, write) == 0) {
         show_fallback(out_line);
     }
@@ -105,9 +172,9 @@ void show_string_format(const char* key, const char* argument) {
 void show_help(const char* topic) {
     int written = 0;
     for (std::int32_t i = 0; i < strings.entry_count; ++i) {
-        const auto& entry = strings.entries[static_cast<std::size_t>(i)];
-        if (std::strncmp(entry.key, topic, 2) == 0) {
-            out_line(entry.text);
+        const auto slot = static_cast<std::size_t>(i);
+        if (std::strncmp(strings.entries[slot].key, topic, 2) == 0) {
+            out_line(std::string_view(strings.entries[slot].text, strings.text_lengths[slot]));
             ++written;
         }
     }

@@ -1,0 +1,227 @@
+// Where the time of a bulk run goes: loading the string file, one keyed lookup, one profile
+// step, the score's format expansion, and the dice on their own for comparison.
+//
+// Output goes into memory: the channel's file destination is a memory stream, quiet is on, and
+// every iteration rewinds the stream so it never grows.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/run_settings.hpp"
+#include "profile/profile_report.hpp"
+#include "profile/profile_roll.hpp"
+#include "profile/profile_state.hpp"
+#include "text/format_expansion.hpp"
+#include "text/output_channel.hpp"
+#include "text/string_table.hpp"
+
+namespace {
+
+const char* const shipped_string_file = KAVLOR_SHIPPED_STRING_FILE;
+
+// Routes the output channel into a fixed memory buffer for the life of one benchmark.
+class memory_output {
+public:
+    memory_output() {
+        stream_ = fmemopen(buffer_.data(), buffer_.size(), "w");
+        if (stream_ == nullptr) {
+            std::abort();
+        }
+        settings = run_settings{};
+        settings.out_file = stream_;
+        settings.to_file = true;
+        settings.quiet = true;
+    }
+    ~memory_output() {
+        settings = run_settings{};
+        std::fclose(stream_);
+    }
+    memory_output(const memory_output&) = delete;
+    memory_output& operator=(const memory_output&) = delete;
+
+    // Called after each iteration: now and then starts writing at the front again. Rewinding
+    // flushes the stream, which would cost more than a small write if it came every time;
+    // 256 profiles of well under a KiB each fit the buffer.
+    void next() {
+        if (++iterations_ == rewind_every) {
+            std::rewind(stream_);
+            iterations_ = 0;
+        }
+    }
+    std::FILE* stream() const { return stream_; }
+
+private:
+    static constexpr int rewind_every = 256;
+    std::vector<char> buffer_ = std::vector<char>(1 << 20);
+    std::FILE* stream_ = nullptr;
+    int iterations_ = 0;
+};
+
+// A string file of `entries` lines, each an entry, shaped like the shipped one: a zz3
+// fallback first, then rating keys (prefix and value) with a line of text each. The entry before the last one has
+// the key lookup_hit_key, found nowhere else; lookup_miss_key is found nowhere.
+constexpr const char* lookup_hit_key = "tl99";
+constexpr const char* lookup_miss_key = "tl98";
+
+std::string lookup_fixture(int entries) {
+    static constexpr std::array<const char*, 9> prefixes = {"dr", "al", "dv", "st", "ld",
+                                                           "re", "tl", "cd", "id"};
+    std::string file = ":zz3:[no text]\n";
+    for (int i = 1; i < entries; ++i) {
+        std::string key;
+        if (i == entries - 2) {
+            key = lookup_hit_key;
+        } else {
+            key = std::string(prefixes[static_cast<std::size_t>(i) % prefixes.size()]) +
+                  std::to_string(i % 16);
+        }
+        file += ":" + key + ":Some words about " + key + ", about as long as the real ones.\n";
+    }
+    return file;
+}
+
+// Writes `contents` to a file in a new temporary folder and loads it as the string table;
+// the file and folder are gone again before this returns.
+bool load_fixture(const std::string& contents) {
+    char folder[] = "/tmp/kavlor-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        return false;
+    }
+    const std::string path = std::string(folder) + "/kavlor.str";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool loaded = false;
+    if (f != nullptr) {
+        const bool written = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+        loaded = std::fclose(f) == 0 && written && load_string_table(path.c_str()) == 1;
+        std::remove(path.c_str());
+    }
+    rmdir(folder);
+    return loaded;
+}
+
+void BM_load_shipped_string_file(benchmark::State& state) {
+    for (auto _ : state) {
+        if (load_string_table(shipped_string_file) != 1) {
+            state.SkipWithError("cannot load the shipped kavlor.str");
+            break;
+        }
+        benchmark::DoNotOptimize(strings.entry_count);
+        release_string_table();
+    }
+}
+BENCHMARK(BM_load_shipped_string_file);
+
+// One show_string against a table of state.range(0) entries; range(1) is 1 for the key near
+// the end, 0 for a key without an entry (which scans again for the zz3 fallback).
+void BM_lookup(benchmark::State& state) {
+    memory_output out;
+    if (!load_fixture(lookup_fixture(static_cast<int>(state.range(0))))) {
+        state.SkipWithError("cannot load the lookup fixture");
+        return;
+    }
+    const char* key = state.range(1) == 1 ? lookup_hit_key : lookup_miss_key;
+    for (auto _ : state) {
+        show_string(key);
+        out.next();
+    }
+    release_string_table();
+}
+BENCHMARK(BM_lookup)
+    ->ArgNames({"entries", "hit"})
+    ->ArgsProduct({{20, 190, 298}, {1, 0}});
+
+bool load_shipped(benchmark::State& state) {
+    if (load_string_table(shipped_string_file) != 1) {
+        state.SkipWithError("cannot load the shipped kavlor.str");
+        return false;
+    }
+    return true;
+}
+
+// What kavlor -n1000000 -s -oFILE does a million times: roll the code and the ratings with the
+// C library's rand, and print the profile through the string table.
+void BM_profile_step(benchmark::State& state) {
+    memory_output out;
+    if (!load_shipped(state)) {
+        return;
+    }
+    current_profile = profile_state{};
+    std::srand(1);
+    for (auto _ : state) {
+        profile_step();
+        out.next();
+    }
+    release_string_table();
+}
+BENCHMARK(BM_profile_step);
+
+// The two halves of a profile step, to see which one costs what.
+void BM_roll_only(benchmark::State& state) {
+    current_profile = profile_state{};
+    settings = run_settings{};
+    std::srand(1);
+    for (auto _ : state) {
+        roll_upp();
+        roll_ratings();
+        benchmark::DoNotOptimize(current_profile.ratings);
+    }
+}
+BENCHMARK(BM_roll_only);
+
+void BM_report_only(benchmark::State& state) {
+    memory_output out;
+    if (!load_shipped(state)) {
+        return;
+    }
+    current_profile = profile_state{};
+    std::srand(1);
+    roll_upp();
+    roll_ratings();
+    for (auto _ : state) {
+        print_profile();
+        out.next();
+    }
+    release_string_table();
+}
+BENCHMARK(BM_report_only);
+
+// The floor of a profile: its 28 draws of rand, nothing else.
+void BM_rand_28_draws(benchmark::State& state) {
+    std::srand(1);
+    for (auto _ : state) {
+        for (int i = 0; i < 28; ++i) {
+            benchmark::DoNotOptimize(std::rand());
+        }
+    }
+}
+BENCHMARK(BM_rand_28_draws);
+
+// The score line: the shipped spf format expanded with a score.
+void BM_write_format(benchmark::State& state) {
+    memory_output out;
+    for (auto _ : state) {
+        write_format(out.stream(), "Composite score: %s out of 5.0", "3.7");
+        out.next();
+    }
+}
+BENCHMARK(BM_write_format);
+
+// One out_line of a text of a usual length, the write that every match makes.
+void BM_out_line(benchmark::State& state) {
+    memory_output out;
+    for (auto _ : state) {
+        out_line("Drive: Keeps a modest goal or two and gets there in the end.");
+        out.next();
+    }
+}
+BENCHMARK(BM_out_line);
+
+}  // namespace
+
+BENCHMARK_MAIN();

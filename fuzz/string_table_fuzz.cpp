@@ -1,0 +1,268 @@
+// Arbitrary bytes as a string file: the reader, the loader, every kind of lookup and the
+// format expansion must neither crash nor touch memory outside the buffer, whatever a user
+// typed into kavlor.str.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_settings.hpp"
+#include "text/fixed_keys.hpp"
+#include "text/format_expansion.hpp"
+#include "text/string_table.hpp"
+
+namespace {
+
+// The score argument is always short: a digit, a point and a digit.
+constexpr const char* score_argument = "3.7";
+
+// Keys the report builds from its rating prefixes, including the two-digit ones.
+constexpr const char* rating_keys[] = {"spf", "dr7", "al0", "dv15", "cd51", "id12", "tl3"};
+
+// Entries whose keys are looked up, at most; spread over the whole table.
+constexpr std::int32_t sampled_entries = 24;
+
+// A %s width pads with that many spaces, as printf does, so a few bytes can ask for
+// gigabytes. Inputs whose widths add up to more than this skip the format work; widths
+// beyond the range of an int are written as text and cost nothing.
+constexpr long long padding_budget = 1 << 20;
+
+struct fuzz_process {
+    std::string folder;
+    std::string string_file;
+    std::FILE* null_stream = nullptr;
+};
+
+fuzz_process process;
+
+void remove_folder() {
+    if (!process.string_file.empty()) {
+        unlink(process.string_file.c_str());
+    }
+    if (!process.folder.empty()) {
+        rmdir(process.folder.c_str());
+    }
+}
+
+bool write_string_file(const std::uint8_t* data, std::size_t size) {
+    std::FILE* file = std::fopen(process.string_file.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+// What the loader must have made of the bytes: one entry per line that ends in a line
+// break, begins with a colon and holds a second colon before its first NUL.
+struct expected_entry {
+    std::string key;
+    std::string text;
+};
+
+// Returns false when the file holds more line breaks than the table admits.
+bool expected_entries(std::string_view file, std::vector<expected_entry>& entries) {
+    int breaks = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        if (file[i] != '\r' && file[i] != '\n') {
+            continue;
+        }
+        if (++breaks > max_line_breaks) {
+            return false;
+        }
+        std::string_view line = file.substr(start, i - start);
+        line = line.substr(0, line.find('\0'));  // a NUL ends a text as surely as a line break
+        start = i + 1;
+        if (line.empty() || line[0] != ':') {
+            continue;
+        }
+        const std::size_t colon = line.find(':', 1);
+        if (colon == std::string_view::npos) {
+            continue;
+        }
+        entries.push_back(
+            {std::string(line.substr(1, colon - 1)), std::string(line.substr(colon + 1))});
+    }
+    return true;
+}
+
+// The loader's table must agree with the bytes, entry for entry, and point into its buffer.
+void check_table(std::string_view file, int loaded) {
+    std::vector<expected_entry> expected;
+    const bool within_limit = expected_entries(file, expected);
+    const bool has_break = file.find_first_of("\r\n") != std::string_view::npos;
+    if (loaded != (within_limit && has_break ? 1 : 0)) {
+        __builtin_trap();
+    }
+    if (loaded == 0) {
+        if (strings.entry_count != 0) {
+            __builtin_trap();
+        }
+        return;
+    }
+    if (strings.entry_count != static_cast<std::int32_t>(expected.size()) ||
+        strings.entry_count > strings.line_count || strings.line_count > max_line_breaks) {
+        __builtin_trap();
+    }
+    const char* begin = strings.text_buffer.get();
+    const char* end = begin + file.size();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const string_entry& entry = strings.entries[i];
+        if (entry.key < begin || entry.key >= end || entry.text < begin || entry.text >= end ||
+            entry.key != expected[i].key || entry.text != expected[i].text) {
+            __builtin_trap();
+        }
+    }
+}
+
+// The padding that every '%', an optional '-' and digits in the input could ask for, at
+// most (a doubled percent sign is counted as if it began a conversion).
+long long requested_padding(std::string_view file) {
+    long long total = 0;
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        if (file[i] != '%') {
+            continue;
+        }
+        std::size_t p = i + 1;
+        if (p < file.size() && file[p] == '-') {
+            ++p;
+        }
+        long long width = 0;
+        for (; p < file.size() && file[p] >= '0' && file[p] <= '9'; ++p) {
+            width = width * 10 + (file[p] - '0');
+            if (width > INT_MAX) {
+                width = 0;  // no conversion: the bytes are written as they stand
+                break;
+            }
+        }
+        total += width;
+        if (total > padding_budget) {
+            return total;
+        }
+    }
+    return total;
+}
+
+bool expand_formats = true;
+
+// A key for each kind of lookup, and the one- and two-character help topics made from it.
+void look_up_everything(const char* key) {
+    show_string(key);
+    show_string_inline(key);
+    if (expand_formats) {
+        show_string_format(key, score_argument);
+    }
+    const std::size_t length = std::strlen(key);
+    if (length >= 1) {
+        const char one[] = {key[0], '\0'};
+        show_help(one);
+    }
+    if (length >= 2) {
+        const char two[] = {key[0], key[1], '\0'};
+        show_help(two);
+    }
+}
+
+void look_up_entry_keys() {
+    const std::int32_t count = strings.entry_count;
+    const std::int32_t step = (count + sampled_entries - 1) / sampled_entries;
+    for (std::int32_t i = 0; i < count && step > 0; i += step) {
+        const char* key = strings.entries[static_cast<std::size_t>(i)].key;
+        look_up_everything(key);
+        // The key less its last byte: a near miss that shares its first bytes.
+        std::string shorter(key);
+        if (!shorter.empty()) {
+            shorter.pop_back();
+            show_string(shorter.c_str());
+        }
+    }
+}
+
+// Pieces of the input between its NUL, CR, LF and colon bytes, as keys of their own.
+void look_up_input_keys(std::string_view file) {
+    constexpr int pieces = 8;
+    constexpr std::size_t longest = 16;
+    int taken = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= file.size() && taken < pieces; ++i) {
+        const bool separator = i == file.size() || file[i] == ':' || file[i] == '\r' ||
+                               file[i] == '\n' || file[i] == '\0';
+        if (!separator) {
+            continue;
+        }
+        const std::string key(file.substr(start, i - start < longest ? i - start : longest));
+        look_up_everything(key.c_str());
+        ++taken;
+        start = i + 1;
+    }
+}
+
+void expand_every_text() {
+    for (std::int32_t i = 0; i < strings.entry_count; ++i) {
+        write_format(process.null_stream, strings.entries[static_cast<std::size_t>(i)].text,
+                     score_argument);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A failed load reports itself on standard output; keep the fuzzer's log readable.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+        std::abort();
+    }
+    process.null_stream = std::fopen("/dev/null", "w");
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    std::string pattern = ((error ? "/tmp" : temp) / "kavlor-fuzz-strings-XXXXXX").string();
+    if (process.null_stream == nullptr || mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    process.folder = pattern;
+    process.string_file = pattern + "/" + string_file_name;
+    std::atexit(remove_folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!write_string_file(data, size)) {
+        std::abort();
+    }
+    // Everything the lookups write goes into the null stream only.
+    settings = run_settings{};
+    settings.out_file = process.null_stream;
+    settings.to_file = true;
+    settings.quiet = true;
+
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    expand_formats = requested_padding(file) <= padding_budget;
+    const int loaded = load_string_table(process.string_file.c_str());
+    check_table(file, loaded);
+
+    // After a failed load the table is empty: every lookup gives the fallback.
+    look_up_entry_keys();
+    look_up_input_keys(file);
+    for (const char* key : fixed_keys) {
+        look_up_everything(key);
+    }
+    for (const char* key : rating_keys) {
+        look_up_everything(key);
+    }
+    look_up_everything("");
+    if (expand_formats) {
+        expand_every_text();
+    }
+
+    release_string_table();
+    settings = run_settings{};
+    return 0;
+}
