@@ -1,7 +1,6 @@
 #include "check/string_file_check.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "profile/rating_keys.hpp"
 #include "text/fixed_keys.hpp"
+#include "text/format_expansion.hpp"
 #include "text/string_table.hpp"
 #include "text/text_lines.hpp"
 
@@ -197,58 +197,7 @@ void write_score_format_notes(std::FILE* out, const char* text) {
     write_list(out, std::string(score_key) + " " + quoted(text), problems, ';');
 }
 
-// Returns the index after the decimal digits at `i`, or npos when their number would not fit
-// an int: the expansion does not take such a count as part of a conversion.
-std::size_t skip_count(std::string_view text, std::size_t i) {
-    int value = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) {
-        const int digit = text[i] - '0';
-        if (value > (INT_MAX - digit) / 10) {
-            return std::string_view::npos;
-        }
-        value = value * 10 + digit;
-    }
-    return i;
-}
-
-// Returns the index after the 's' of the conversion whose '%' stands at `percent`, or npos
-// when the bytes after it are no [-][width][.precision]s.
-std::size_t conversion_end(std::string_view text, std::size_t percent) {
-    constexpr std::size_t none = std::string_view::npos;
-    std::size_t i = percent + 1;
-    if (i < text.size() && text[i] == '-') {
-        ++i;
-    }
-    i = skip_count(text, i);
-    if (i != none && i < text.size() && text[i] == '.') {
-        i = skip_count(text, i + 1);
-    }
-    return i != none && i < text.size() && text[i] == 's' ? i + 1 : none;
-}
-
 }  // namespace
-
-format_census count_conversions(std::string_view format) {
-    format_census census;
-    std::size_t i = 0;
-    while (i < format.size()) {
-        if (format[i] != '%') {
-            ++i;
-            continue;
-        }
-        const std::size_t end = conversion_end(format, i);
-        if (end != std::string_view::npos) {
-            ++census.conversions;
-            i = end;
-        } else if (i + 1 < format.size() && format[i + 1] == '%') {
-            i += 2;
-        } else {
-            ++census.stray_percents;
-            ++i;
-        }
-    }
-    return census;
-}
 
 std::string shown_key(std::string_view key) {
     const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](char ch) {

@@ -28,15 +28,6 @@ int check_string_file(const char* path, std::FILE* out);
 // after a message and the usage line on `err`.
 int run_check_program(int argc, char** argv, std::FILE* out, std::FILE* err);
 
-// How kavlor's format expansion reads a text: %s conversions (with an optional '-', width and
-// precision), and '%' signs that begin neither a conversion nor "%%" and so come out as they
-// stand.
-struct format_census {
-    int conversions = 0;
-    int stray_percents = 0;
-};
-format_census count_conversions(std::string_view format);
-
 // A key as the report shows it: as it is when it is printable ASCII without spaces, commas,
 // quotes or backslashes; otherwise in double quotes, with \" \\ and \xNN escapes (so an
 // empty key shows as "").

@@ -82,6 +82,10 @@ void open_output_file(const char* path) {
             settings.write_failed = true;
         }
     }
+    // A bulk run writes hundreds of megabytes here: a buffer of 64 KiB instead of the default
+    // 4 KiB saves most of the system calls, which cost more than the rest of the run.
+    static char buffer[64 * 1024];
+    std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
     settings.out_file = file;
     settings.to_file = true;
 }

@@ -8,6 +8,7 @@
 #include "profile/digits.hpp"
 #include "profile/profile_roll.hpp"
 #include "profile/profile_state.hpp"
+#include "profile/rating_keys.hpp"
 #include "text/output_channel.hpp"
 #include "text/string_table.hpp"
 
@@ -20,14 +21,8 @@ constexpr std::int32_t last_plain_cd = 49;
 void show_rating(rating_slot slot) {
     const rating& r = current_profile.ratings[slot];
     // Zero-filled, so the bytes behind the key give its head without a test for its end.
-    std::array<char, sizeof r.key_prefix + decimal_buffer_size> key{};
-    // A prefix is two or three characters: counting them inline is cheaper than strlen.
-    std::size_t prefix_length = 0;
-    while (prefix_length + 1 < sizeof r.key_prefix && r.key_prefix[prefix_length] != '\0') {
-        key[prefix_length] = r.key_prefix[prefix_length];
-        ++prefix_length;
-    }
-    format_decimal(r.value, key.data() + prefix_length);
+    rating_key_buffer key{};
+    compose_rating_key(r.key_prefix.data(), r.value, key);
     show_string(key.data(), padded_key_head(key.data()));
 }
 

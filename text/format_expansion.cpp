@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "text/stream_writes.hpp"
+
 namespace {
 
 struct string_conversion {
@@ -95,4 +97,21 @@ void write_format(std::FILE* out, const char* format, const char* argument) {
         literal = p;
     }
     write_bytes(out, literal);
+}
+
+format_census count_conversions(const char* format) {
+    format_census census;
+    for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p, '%')) {
+        string_conversion conversion;
+        if (const char* after = parse_conversion(p + 1, conversion); after != nullptr) {
+            ++census.conversions;
+            p = after;
+        } else if (p[1] == '%') {
+            p += 2;
+        } else {
+            ++census.stray_percents;
+            ++p;
+        }
+    }
+    return census;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -68,6 +69,64 @@ TEST(WriteFormat, ExpandsStringConversionsAsPrintfWould) {
 TEST(WriteFormat, PadsBeyondItsBlockOfSpaces) {
     EXPECT_EQ(expand("%1000s", "ab"), std::string(998, ' ') + "ab");
     EXPECT_EQ(expand("%-1000s.", "ab"), "ab" + std::string(998, ' ') + ".");
+}
+
+// The count must agree with what the program's expansion does to the same text.
+TEST(CountConversions, AgreesWithTheExpansion) {
+    struct row {
+        const char* format;
+        int conversions;
+        int stray_percents;
+    };
+    const row rows[] = {
+        {"", 0, 0},
+        {"plain", 0, 0},
+        {"%s", 1, 0},
+        {"a %s b", 1, 0},
+        {"%-s", 1, 0},
+        {"%5s", 1, 0},
+        {"%-12.3s", 1, 0},
+        {"%.s", 1, 0},
+        {"%s%s%s", 3, 0},
+        {"%%", 0, 0},
+        {"%%s", 0, 0},
+        {"%%%s", 1, 0},
+        {"%", 0, 1},
+        {"100% sure", 0, 1},
+        {"%d", 0, 1},
+        {"%S", 0, 1},
+        {"%--s", 0, 1},
+        {"%5.-3s", 0, 1},
+        {"%.5", 0, 1},
+        {"%%%", 0, 1},
+        {"% s", 0, 1},
+        {"%2147483647s", 1, 0},
+        {"%2147483648s", 0, 1},
+        {"%.99999999999s", 0, 1},
+        {"%s and %d and %s", 2, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.format);
+        const format_census census = count_conversions(r.format);
+        EXPECT_EQ(census.conversions, r.conversions);
+        EXPECT_EQ(census.stray_percents, r.stray_percents);
+
+        // An argument of one marker byte: a conversion shows it at least once, and a width
+        // pads with spaces only. Each '%' that comes out is a stray or stands for a "%%".
+        const bool huge = std::string_view(r.format).find("2147483647") != std::string_view::npos;
+        if (huge) {
+            continue;  // would write two gigabytes of padding
+        }
+        const std::string text = expand(r.format, "\x01");
+        const auto count = [](std::string_view s, char ch) {
+            return static_cast<int>(std::count(s.begin(), s.end(), ch));
+        };
+        const int precision_zero = std::string_view(r.format).find(".s") != std::string_view::npos;
+        EXPECT_EQ(count(text, '\x01') + precision_zero, r.conversions) << text;
+        const int percents = count(r.format, '%');
+        const int pairs = (percents - r.conversions - r.stray_percents) / 2;
+        EXPECT_EQ(count(text, '%'), pairs + r.stray_percents) << text;
+    }
 }
 
 }  // namespace
