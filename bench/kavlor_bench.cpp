@@ -64,14 +64,14 @@ private:
 };
 
 // A string file of `entries` lines, each an entry, shaped like the shipped one: a zz3
-// fallback first, then rating keys (prefix and value) with a line of text each. The entry before the last one has
-// the key lookup_hit_key, found nowhere else; lookup_miss_key is found nowhere.
+// fallback first, then rating keys (prefix and value) with a line of text each. The entry before
+// the last one has the key lookup_hit_key, found nowhere else; lookup_miss_key is found nowhere.
 constexpr const char* lookup_hit_key = "tl99";
 constexpr const char* lookup_miss_key = "tl98";
 
 std::string lookup_fixture(int entries) {
     static constexpr std::array<const char*, 9> prefixes = {"dr", "al", "dv", "st", "ld",
-                                                           "re", "tl", "cd", "id"};
+                                                            "re", "tl", "cd", "id"};
     std::string file = ":zz3:[no text]\n";
     for (int i = 1; i < entries; ++i) {
         std::string key;
@@ -132,9 +132,7 @@ void BM_lookup(benchmark::State& state) {
     }
     release_string_table();
 }
-BENCHMARK(BM_lookup)
-    ->ArgNames({"entries", "hit"})
-    ->ArgsProduct({{20, 190, 298}, {1, 0}});
+BENCHMARK(BM_lookup)->ArgNames({"entries", "hit"})->ArgsProduct({{20, 190, 298}, {1, 0}});
 
 bool load_shipped(benchmark::State& state) {
     if (load_string_table(shipped_string_file) != 1) {

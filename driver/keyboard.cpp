@@ -6,7 +6,9 @@ namespace {
 
 // A prompt must be on the screen before the program blocks on the keyboard, even when
 // standard output is a pipe and fully buffered.
-void show_pending_output() { std::fflush(stdout); }
+void show_pending_output() {
+    std::fflush(stdout);
+}
 
 }  // namespace
 

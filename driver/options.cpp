@@ -19,7 +19,9 @@ namespace {
 // Help compares no more than two characters of a topic with each key.
 using help_topic = std::array<char, 3>;
 
-bool is_c_space(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+bool is_c_space(char ch) {
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
 
 // Reads a count as atoi does (blanks, a sign, digits up to the first non-digit, 0 without
 // digits), but a value beyond the range of the count stops at its nearest end.
@@ -64,8 +66,7 @@ bool names_string_file(const char* path) {
 }
 
 void open_output_file(const char* path) {
-    std::FILE* file =
-        path[0] == '\0' || names_string_file(path) ? nullptr : std::fopen(path, "w");
+    std::FILE* file = path[0] == '\0' || names_string_file(path) ? nullptr : std::fopen(path, "w");
     if (file == nullptr) {
         settings.open_failed = true;
         show_string(key_open_failed);

@@ -8,7 +8,9 @@
 // of every die unreachable.
 static_assert(RAND_MAX >= 99999, "kavlor's dice need a C library whose RAND_MAX is at least 99999");
 
-int c_library_draw() { return std::rand(); }
+int c_library_draw() {
+    return std::rand();
+}
 
 std::int32_t roll(std::int32_t sides) {
     if (sides < 2) {

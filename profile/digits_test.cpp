@@ -22,8 +22,8 @@ TEST(HexValue, EveryByte) {
 }
 
 TEST(HexValue, NamedCharacters) {
-    const std::pair<char, int> rows[] = {{'0', 0},  {'9', 9},  {':', 3},  {'?', 8},  {'A', 10},
-                                         {'C', 12}, {'F', 15}, {'Z', 35}, {'a', 42}, {'z', 67},
+    const std::pair<char, int> rows[] = {{'0', 0},  {'9', 9},  {':', 3},  {'?', 8},    {'A', 10},
+                                         {'C', 12}, {'F', 15}, {'Z', 35}, {'a', 42},   {'z', 67},
                                          {'\0', 0}, {' ', 0},  {'/', 0},  {'\x7f', 72}};
     for (const auto& [ch, value] : rows) {
         EXPECT_EQ(hex_value(ch), value) << "character " << int{ch};
@@ -43,11 +43,20 @@ TEST(HexDigit, ValuesAndRoundTrip) {
 }
 
 TEST(FormatDecimal, Values) {
-    const std::pair<std::int32_t, const char*> rows[] = {
-        {0, "0"},         {9, "9"},           {10, "10"},           {15, "15"},
-        {70, "70"},       {100, "100"},       {-1, "-1"},           {-15, "-15"},
-        {100000, "100000"}, {999999, "999999"}, {-999999, "-999999"}, {1000000, "1000000"},
-        {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+    const std::pair<std::int32_t, const char*> rows[] = {{0, "0"},
+                                                         {9, "9"},
+                                                         {10, "10"},
+                                                         {15, "15"},
+                                                         {70, "70"},
+                                                         {100, "100"},
+                                                         {-1, "-1"},
+                                                         {-15, "-15"},
+                                                         {100000, "100000"},
+                                                         {999999, "999999"},
+                                                         {-999999, "-999999"},
+                                                         {1000000, "1000000"},
+                                                         {INT_MAX, "2147483647"},
+                                                         {INT_MIN, "-2147483648"}};
     for (const auto& [value, text] : rows) {
         char buffer[decimal_buffer_size];
         EXPECT_STREQ(format_decimal(value, buffer), text);

@@ -54,18 +54,35 @@ TEST(PrintProfile, NormalAndAlternativeLayouts) {
         std::string expected;
     };
     const row rows[] = {
-        {"full report", false, "7A8596", {2, 4, 7, 12, 8, 6, 0, 15, 8, 6, 6},
+        {"full report",
+         false,
+         "7A8596",
+         {2, 4, 7, 12, 8, 6, 0, 15, 8, 6, 6},
          "UPP: 7A8596\n\ndr8\nal6\ndv0\nst15\nld8\nre6\ntl6\n \ncd7\nid12\n \nscore 2.4 \n \n"},
-        {"equal dice: no id line", false, "222222", {0, 0, 59, -1, 0, 7, 2, 0, 0, 0, 0},
+        {"equal dice: no id line",
+         false,
+         "222222",
+         {0, 0, 59, -1, 0, 7, 2, 0, 0, 0, 0},
          "UPP: 222222\n\ndr0\nal7\ndv2\nst0\nld0\nre0\ntl0\n \ncd59\n \nscore 0.0 \n \n"},
-        {"zero characters show as 0", false, std::string("77\0\0\0\0", 6),
+        {"zero characters show as 0",
+         false,
+         std::string("77\0\0\0\0", 6),
          {5, 0, 1, 2, 0, 0, 0, 2, 2, 0, 0},
          "UPP: 770000\n\ndr0\nal0\ndv0\nst2\nld2\nre0\ntl0\n \ncd1\nid2\n \nscore 5.0 \n \n"},
-        {"other bytes are written as they are", false, "\xff z:%\n", {0, 7, 20, 20, 1, 1, 1, 1, 1, 1, 1},
+        {"other bytes are written as they are",
+         false,
+         "\xff z:%\n",
+         {0, 7, 20, 20, 1, 1, 1, 1, 1, 1, 1},
          "UPP: \xff z:%\n\n\ndr1\nal1\ndv1\nst1\nld1\nre1\ntl1\n \ncd20\nid20\n \nscore 0.7 \n \n"},
-        {"alternative mode", true, "778596", {2, 4, 5, 4, 8, 6, 6, 8, 8, 6, 6},
+        {"alternative mode",
+         true,
+         "778596",
+         {2, 4, 5, 4, 8, 6, 6, 8, 8, 6, 6},
          "dv6\n \ncd5\nid4\n \n \n"},
-        {"alternative mode, equal dice", true, "778596", {1, 2, 70, -1, 8, 15, 15, 8, 8, 6, 6},
+        {"alternative mode, equal dice",
+         true,
+         "778596",
+         {1, 2, 70, -1, 8, 15, 15, 8, 8, 6, 6},
          "dv15\n \ncd70\n \n \n"},
     };
     for (const row& r : rows) {
@@ -81,15 +98,14 @@ TEST(PrintProfile, StringFileShapesTheLines) {
     };
     const std::initializer_list<std::int32_t> slots = {3, 7, 7, 12, 7, 7, 7, 7, 7, 7, 7};
     const row rows[] = {
-        {"two entries for one key, missing keys fall back",
-         ":dr7:a\n:dr7:b\n:zz3:?\n:spf:%s\n",
+        {"two entries for one key, missing keys fall back", ":dr7:a\n:dr7:b\n:zz3:?\n:spf:%s\n",
          "UPP: 777777\n\na\nb\n?\n?\n?\n?\n?\n?\n \n?\n?\n \n3.7 \n \n"},
         {"spf without a conversion, no zz3", ":spf:plain\n:x:y\n",
          "UPP: 777777\n\n"
-             "Error: String not Found\nError: String not Found\nError: String not Found\n"
-             "Error: String not Found\nError: String not Found\nError: String not Found\n"
-             "Error: String not Found\n \nError: String not Found\nError: String not Found\n"
-             " \nplain \n \n"},
+         "Error: String not Found\nError: String not Found\nError: String not Found\n"
+         "Error: String not Found\nError: String not Found\nError: String not Found\n"
+         "Error: String not Found\n \nError: String not Found\nError: String not Found\n"
+         " \nplain \n \n"},
         {"empty spf, two spf entries", ":spf:\n:spf:[%s]\n:zz3:-\n",
          "UPP: 777777\n\n-\n-\n-\n-\n-\n-\n-\n \n-\n-\n \n[3.7] \n \n"},
         {"missing spf falls back to plain zz3 lines", ":zz3:%s\n",

@@ -13,7 +13,9 @@ std::int32_t two_dice() {
 }
 
 // A rating grows from its base by 2d6 - 7 and stays on the 0..15 scale.
-std::int32_t rating_from(std::int32_t base) { return bound(base + two_dice() - 7, 0, 15); }
+std::int32_t rating_from(std::int32_t base) {
+    return bound(base + two_dice() - 7, 0, 15);
+}
 
 // What the score loses for high cd and id; equal dice (cd above 50) cost the most.
 std::int32_t score_penalty(std::int32_t cd, std::int32_t id) {
@@ -57,7 +59,8 @@ void roll_ratings() {
     }
     r[slot_cd].value = cd;
     r[slot_id].value = id;
-    std::int32_t v = hex_value(upp[3]) + r[slot_st].value + r[slot_dr].value + hex_value(upp[4]) / 3;
+    std::int32_t v =
+        hex_value(upp[3]) + r[slot_st].value + r[slot_dr].value + hex_value(upp[4]) / 3;
     v = bound(v - score_penalty(cd, id), 0, 50);
     r[slot_score].value = v / 10;
     r[slot_tenths].value = v % 10;

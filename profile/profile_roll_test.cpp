@@ -50,9 +50,10 @@ rolled roll_with(const std::string& upp, bool alt_mode, const seven_2d6& d6, std
     roll_ratings();
     EXPECT_EQ(dice.taken(), alt_mode ? 15u : 16u);
     const rating_table& t = current_profile.ratings;
-    const rolled result{t[slot_al].value, t[slot_dv].value, t[slot_st].value, t[slot_ld].value,
-                        t[slot_re].value, t[slot_tl].value, t[slot_dr].value, t[slot_cd].value,
-                        t[slot_id].value, t[slot_score].value, t[slot_tenths].value};
+    const rolled result{t[slot_al].value,    t[slot_dv].value,    t[slot_st].value,
+                        t[slot_ld].value,    t[slot_re].value,    t[slot_tl].value,
+                        t[slot_dr].value,    t[slot_cd].value,    t[slot_id].value,
+                        t[slot_score].value, t[slot_tenths].value};
     reset_program_state();
     return result;
 }
@@ -79,6 +80,8 @@ TEST(RollRatings, WorkedExamples) {
     const std::string upp = "778596";
     const seven_2d6 ones = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     const seven_2d6 sixes = {6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6};
+    // One row a line, so the table reads as one.
+    // clang-format off
     const row rows[] = {
         {"example", upp, false, example_d6, 5, 4, 1, {6, 6, 8, 8, 6, 6, 8, 5, 4, 2, 4}},
         {"cd over 10, id over 10", upp, false, example_d6, 15, 14, 1, {6, 6, 8, 8, 6, 6, 8, 15, 14, 1, 5}},
@@ -104,6 +107,7 @@ TEST(RollRatings, WorkedExamples) {
         {"byte above 127 in position 5 is worth 0", std::string("778596", 5) + "\xff", false,
          example_d6, 5, 4, 1, {0, 0, 2, 2, 0, 0, 8, 5, 4, 1, 8}},
     };
+    // clang-format on
     for (const row& r : rows) {
         EXPECT_EQ(roll_with(r.upp, r.alt_mode, r.d6, r.cd_die, r.id_die, r.d9), r.expected)
             << r.name;

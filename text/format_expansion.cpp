@@ -49,7 +49,8 @@ const char* parse_conversion(const char* p, string_conversion& conversion) {
 }
 
 void write_spaces(std::FILE* out, std::size_t count) {
-    static constexpr char spaces[] = "                                                                ";
+    static constexpr char spaces[] =
+        "                                                                ";
     constexpr std::size_t block = sizeof spaces - 1;
     while (count > 0) {
         const std::size_t n = count < block ? count : block;

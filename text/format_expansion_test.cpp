@@ -42,7 +42,8 @@ TEST(WriteFormat, ExpandsStringConversionsAsPrintfWould) {
         {"%.0s|", "3.7", "|"},
         {"%.9s|", "3.7", "3.7|"},
         {"%1s|", "3.7", "3.7|"},
-        {"%03s|", "3.7", "3.7|"},  // the 0 reads as part of the width, as printf pads with spaces for %s
+        {"%03s|", "3.7",
+         "3.7|"},  // the 0 reads as part of the width, as printf pads with spaces for %s
         {"%70s|", "x", "                                                                     x|"},
         {"%d %s", "3.7", "%d 3.7"},
         {"%", "3.7", "%"},
@@ -59,7 +60,9 @@ TEST(WriteFormat, ExpandsStringConversionsAsPrintfWould) {
         {"%%%s%%", "1", "%1%"},
         {"%99999999999s", "1", "%99999999999s"},
         {"%.99999999999s", "1", "%.99999999999s"},
-        {"\xff%s\x80", "1", "\xff" "1\x80"},
+        {"\xff%s\x80", "1",
+         "\xff"
+         "1\x80"},
     };
     for (const row& r : rows) {
         EXPECT_EQ(expand(r.format, r.argument), r.expected) << "format \"" << r.format << '"';

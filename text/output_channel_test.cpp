@@ -23,8 +23,7 @@ void write_every_kind() {
     out_format("[%s] 100%%", "3.7");
 }
 
-const std::string every_kind_bytes =
-    "\n\n \n\n\n\n\nUPP: 50% 7\xff\xff%s %d\n[3.7] 100%";
+const std::string every_kind_bytes = "\n\n \n\n\n\n\nUPP: 50% 7\xff\xff%s %d\n[3.7] 100%";
 
 TEST(OutputChannel, WritesTheSameBytesToBothDestinations) {
     temp_dir dir;

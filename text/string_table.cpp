@@ -139,7 +139,9 @@ int load_string_table(const char* path) {
     return 1;
 }
 
-int load_string_table() { return load_string_table(string_file_name); }
+int load_string_table() {
+    return load_string_table(string_file_name);
+}
 
 void release_string_table() {
     strings.text_buffer.reset();
@@ -147,7 +149,9 @@ void release_string_table() {
     strings.line_count = 0;
 }
 
-void show_string(const char* key) { show_string(key, key_head(key)); }
+void show_string(const char* key) {
+    show_string(key, key_head(key));
+}
 
 void show_string(const char* key, std::uint32_t head) {
     if (write_matches(key, head, out_line) == 0) {

@@ -72,12 +72,14 @@ TEST(StringTable, EachKindOfLookupAndItsFallback) {
         {"inline", [] { show_string_inline("k"); }, "onetwo"},
         {"inline miss writes zz3 without line ends", [] { show_string_inline("q"); }, "missagain"},
         {"format", [] { show_string_format("spf", "3.7"); }, "score 3.7!"},
-        {"format miss writes zz3 as lines, not formats",
-         [] { show_string_format("nope", "3.7"); }, "miss\nagain\n"},
-        {"two format misses in a row", [] {
+        {"format miss writes zz3 as lines, not formats", [] { show_string_format("nope", "3.7"); },
+         "miss\nagain\n"},
+        {"two format misses in a row",
+         [] {
              show_string_format("nope", "1");
              show_string_format("nope", "1");
-         }, "miss\nagain\nmiss\nagain\n"},
+         },
+         "miss\nagain\nmiss\nagain\n"},
         {"help by two characters", [] { show_help("hp"); }, "help\nmore\n"},
         {"help topic beyond two characters", [] { show_help("hpzzz"); }, "help\nmore\n"},
         {"one-character topic matches only that key", [] { show_help("h"); }, "single\n"},
@@ -91,8 +93,7 @@ TEST(StringTable, EachKindOfLookupAndItsFallback) {
 
 TEST(StringTable, FallbackWithoutZz3IsTheFixedLineForEveryLookup) {
     const std::string fixture = ":a:b\n";
-    EXPECT_EQ(lookup_output(fixture, [] { show_string_inline("q"); }),
-              "Error: String not Found\n");
+    EXPECT_EQ(lookup_output(fixture, [] { show_string_inline("q"); }), "Error: String not Found\n");
     EXPECT_EQ(lookup_output(fixture, [] { show_string_format("spf", "1.0"); }),
               "Error: String not Found\n");
     EXPECT_EQ(lookup_output(fixture, [] { show_help("hp"); }), "Error: String not Found\n");

@@ -27,7 +27,9 @@ scripted_dice::scripted_dice(std::vector<int> draws) {
     current_profile.draw = scripted_draw;
 }
 
-scripted_dice::~scripted_dice() { current_profile.draw = c_library_draw; }
+scripted_dice::~scripted_dice() {
+    current_profile.draw = c_library_draw;
+}
 
 void scripted_dice::faces(std::int32_t sides, std::initializer_list<std::int32_t> list) {
     for (std::int32_t face : list) {
@@ -35,4 +37,6 @@ void scripted_dice::faces(std::int32_t sides, std::initializer_list<std::int32_t
     }
 }
 
-std::size_t scripted_dice::taken() const { return active.next; }
+std::size_t scripted_dice::taken() const {
+    return active.next;
+}

@@ -19,7 +19,9 @@ temp_dir::~temp_dir() {
     }
 }
 
-std::string temp_dir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
+std::string temp_dir::file(std::string_view name) const {
+    return path_ + "/" + std::string(name);
+}
 
 std::string temp_dir::write(std::string_view name, std::string_view contents) const {
     const std::string target = file(name);
