@@ -19,6 +19,8 @@ import sys
 import tempfile
 from dataclasses import dataclass, field
 
+from fixed_time import run_environment
+
 TIMEOUT = 20
 SECOND = "1000000000"
 STRING_FILE = "kavlor.str"
@@ -26,8 +28,7 @@ OUT = "out.txt"
 WRITE_FAILED = b"Error: Cannot write output\n"
 LOAD_FAILED = re.compile(
     rb"Error: Cannot load textfile - Error code (-?\d+)\n\nError: Cannot load kavlor.str text file!\n\n")
-ASAN_DEFAULTS = ["verify_asan_link_order=0", "detect_leaks=1", "allocator_may_return_null=1"]
-# An allocation that fails on purpose (a directory reports a size no buffer could hold) makes
+# An allocation that fails on purpose (a string file larger than memory) makes
 # AddressSanitizer print this warning; it is not a finding.
 ASAN_ALLOCATION_WARNING = re.compile(rb"^==\d+==WARNING: AddressSanitizer failed to allocate .*\n",
                                      re.MULTILINE)
@@ -222,12 +223,6 @@ ROWS = [
 ]
 
 
-def merged_asan_options(existing):
-    parts = [p for p in (existing or "").split(":") if p]
-    have = {p.split("=", 1)[0] for p in parts}
-    return ":".join(parts + [p for p in ASAN_DEFAULTS if p.split("=", 1)[0] not in have])
-
-
 class Result:
     def __init__(self):
         self.stdout = b""
@@ -253,10 +248,7 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None):
     stdin = row.stdin if stdin is None else stdin
     stdout = row.stdout if stdout is None else stdout
     result = Result()
-    env = dict(os.environ)
-    env["LD_PRELOAD"] = fake_time_lib
-    env["KAVLOR_FAKE_TIME"] = SECOND
-    env["ASAN_OPTIONS"] = merged_asan_options(env.get("ASAN_OPTIONS"))
+    env = run_environment(fake_time_lib, SECOND)
     with tempfile.TemporaryDirectory(prefix="kavlor-fault-") as scratch:
         string_path = os.path.join(scratch, STRING_FILE)
         if callable(row.string_file):

@@ -30,6 +30,8 @@ import subprocess
 import sys
 import tempfile
 
+from fixed_time import run_environment
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = os.path.join(HERE, "cases")
 REPO = os.path.dirname(os.path.dirname(HERE))
@@ -39,23 +41,6 @@ OUT_FILE = "out.txt"
 STRING_FILE = "kavlor.str"
 # Files of a case folder that describe the run instead of being part of its working directory.
 META = {"args", "stdin", "time", "string_file_from", "file_copies_stdout", "stdout_excludes"}
-ASAN_DEFAULTS = ["verify_asan_link_order=0", "detect_leaks=1", "allocator_may_return_null=1"]
-
-
-def merged_asan_options(existing):
-    """Adds the options that the fake time library needs under ASan, keeping any set already."""
-    parts = [p for p in (existing or "").split(":") if p]
-    have = {p.split("=", 1)[0] for p in parts}
-    parts += [p for p in ASAN_DEFAULTS if p.split("=", 1)[0] not in have]
-    return ":".join(parts)
-
-
-def run_environment(fake_time_lib, seconds):
-    env = dict(os.environ)
-    env["LD_PRELOAD"] = fake_time_lib
-    env["KAVLOR_FAKE_TIME"] = seconds
-    env["ASAN_OPTIONS"] = merged_asan_options(env.get("ASAN_OPTIONS"))
-    return env
 
 
 def read_bytes(path, default=None):
