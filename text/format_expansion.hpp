@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string_view>
 
 // Writes `format` to `out`, where each %s conversion (with an optional '-' flag, width and
 // precision, as printf reads them) gives `argument`, "%%" gives '%', and any other '%' is
