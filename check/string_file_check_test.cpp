@@ -43,15 +43,22 @@ struct checked {
     std::string report;
 };
 
+// `text` with every `from` replaced by `to`. Built anew rather than with
+// std::string::replace, on which GCC 12 at -O2 warns falsely (-Wrestrict).
+std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
+    std::string result;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
+        result.append(text.substr(0, at)).append(to);
+        text.remove_prefix(at + from.size());
+    }
+    return result.append(text);
+}
+
 // Checks the file at `path`; the report names it "x.str" wherever it names the path.
 checked check_path(const std::string& path) {
     memory_stream out;
     const int status = check_string_file(path.c_str(), out.get());
-    std::string report = out.text();
-    for (std::size_t at = report.find(path); at != std::string::npos; at = report.find(path)) {
-        report.replace(at, path.size(), "x.str");
-    }
-    return {status, report};
+    return {status, replaced(out.text(), path, "x.str")};
 }
 
 checked check_contents(const std::string& contents) {
@@ -235,12 +242,8 @@ TEST(CheckStringFile, ScoreFormats) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         const std::string entry = std::string(":spf:") + r.text + "\n";
-        const checked c = check_contents(complete_file().replace(0, 0, entry));
-        std::string report = c.report;  // with wrapped lines joined
-        for (std::size_t at = report.find("\n  "); at != std::string::npos;
-             at = report.find("\n  ")) {
-            report.replace(at, 3, " ");
-        }
+        const checked c = check_contents(entry + complete_file());
+        const std::string report = replaced(c.report, "\n  ", " ");  // wrapped lines joined
         const std::string note = std::string("spf \"") + r.text + "\": " + (r.note ? r.note : "");
         if (r.note == nullptr) {
             EXPECT_EQ(report.find("spf \""), std::string::npos) << c.report;
