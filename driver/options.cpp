@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "driver/keyboard.hpp"
-#include "driver/run_settings.hpp"
-#include "profile/profile_state.hpp"
+#include "base/run_settings.hpp"
+#include "profile/profile_roll.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"
 #include "text/string_table.hpp"
@@ -91,19 +91,6 @@ void open_output_file(const char* path) {
     settings.to_file = true;
 }
 
-// Writes up to six characters of the value over the code, and one zero character behind a
-// shorter value; the positions after that keep what they held.
-void set_upp(const char* value) {
-    std::size_t n = 0;
-    for (; n < upp_length && value[n] != '\0'; ++n) {
-        current_profile.upp[n] = value[n];
-    }
-    if (n < upp_length) {
-        current_profile.upp[n] = '\0';
-    }
-    settings.upp_given = true;
-}
-
 }  // namespace
 
 int parse_options(int argc, char** argv) {
@@ -131,7 +118,8 @@ int parse_options(int argc, char** argv) {
                 quiet_requested = true;
                 break;
             case 'u':
-                set_upp(value);
+                give_upp(value);
+                settings.upp_given = true;
                 break;
             case 'w':
                 settings.alt_mode = true;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.hpp"
+#include "base/run_settings.hpp"
 #include "profile/profile_state.hpp"
 #include "tests/support/capture.hpp"
 

@@ -6,8 +6,8 @@
 
 #include "driver/keyboard.hpp"
 #include "driver/options.hpp"
-#include "driver/run_settings.hpp"
-#include "driver/standard_streams.hpp"
+#include "base/run_settings.hpp"
+#include "base/standard_streams.hpp"
 #include "profile/profile_report.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/run_settings.hpp"
+#include "base/run_settings.hpp"
 #include "profile/digits.hpp"
 #include "profile/profile_roll.hpp"
 #include "profile/profile_state.hpp"

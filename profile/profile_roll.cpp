@@ -1,6 +1,6 @@
 #include "profile/profile_roll.hpp"
 
-#include "driver/run_settings.hpp"
+#include "base/run_settings.hpp"
 #include "profile/dice.hpp"
 #include "profile/digits.hpp"
 #include "profile/profile_state.hpp"
@@ -37,6 +37,16 @@ std::int32_t score_penalty(std::int32_t cd, std::int32_t id) {
 void roll_upp() {
     for (char& ch : current_profile.upp) {
         ch = hex_digit(two_dice());
+    }
+}
+
+void give_upp(const char* value) {
+    std::size_t n = 0;
+    for (; n < upp_length && value[n] != '\0'; ++n) {
+        current_profile.upp[n] = value[n];
+    }
+    if (n < upp_length) {
+        current_profile.upp[n] = '\0';
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.hpp"
+#include "base/run_settings.hpp"
 #include "profile/profile_state.hpp"
 #include "tests/support/capture.hpp"
 #include "tests/support/scripted_dice.hpp"

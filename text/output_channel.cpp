@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/run_settings.hpp"
+#include "base/run_settings.hpp"
 #include "text/format_expansion.hpp"
 #include "text/stream_writes.hpp"
 

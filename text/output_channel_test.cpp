@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/run_settings.hpp"
+#include "base/run_settings.hpp"
 #include "tests/support/capture.hpp"
 
 namespace {

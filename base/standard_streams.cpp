@@ -1,4 +1,4 @@
-#include "driver/standard_streams.hpp"
+#include "base/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
