@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.hpp"
+#include "base/run_settings.hpp"
 #include "profile/profile_report.hpp"
 #include "profile/profile_roll.hpp"
 #include "profile/profile_state.hpp"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/keyboard.hpp"
 #include "base/run_settings.hpp"
+#include "driver/keyboard.hpp"
 #include "profile/profile_roll.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"

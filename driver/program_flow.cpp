@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "driver/keyboard.hpp"
-#include "driver/options.hpp"
 #include "base/run_settings.hpp"
 #include "base/standard_streams.hpp"
+#include "driver/keyboard.hpp"
+#include "driver/options.hpp"
 #include "profile/profile_report.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"

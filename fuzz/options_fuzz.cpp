@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_settings.hpp"
 #include "driver/options.hpp"
-#include "driver/run_settings.hpp"
 #include "profile/profile_report.hpp"
 #include "profile/profile_state.hpp"
 #include "text/string_table.hpp"

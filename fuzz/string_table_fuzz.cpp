@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_settings.hpp"
+#include "base/run_settings.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/format_expansion.hpp"
 #include "text/string_table.hpp"

@@ -1,6 +1,6 @@
 #include "tests/support/capture.hpp"
 
-#include "driver/run_settings.hpp"
+#include "base/run_settings.hpp"
 #include "profile/profile_state.hpp"
 #include "text/string_table.hpp"
 
