@@ -16,16 +16,13 @@ import argparse
 import concurrent.futures
 import os
 import random
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 import reference_model as model  # noqa: E402
 
 EXISTING_DIRS = [b"adir"]
-TIMEOUT_SECONDS = 20
 SEEDS = [0, 1, 7, 1000, 86400, 1234567890, 1700000000, 2147483647,
          4294967295]
 
@@ -250,59 +247,20 @@ def gen_case(master_seed, index):
 # ----------------------------------------------------------------- running
 
 
-def collect_files(root):
-    found = {}
-    for folder, _dirs, names in os.walk(root):
-        for name in names:
-            full = os.path.join(folder, name)
-            rel = os.path.normpath(os.path.relpath(full, root)).encode()
-            if rel == model.STRING_FILE_NAME:
-                continue
-            with open(full, "rb") as f:
-                found[rel] = f.read()
-    return found
-
-
 def run_binary(case, kavlor, fake_time_lib):
-    work = tempfile.mkdtemp(prefix="kavlor-diff-")
-    try:
-        for d in EXISTING_DIRS:
-            os.mkdir(os.path.join(work, d.decode()))
-        if case["strings"] is not None:
-            with open(os.path.join(work, "kavlor.str"), "wb") as f:
-                f.write(case["strings"])
-        stdin_path = os.path.join(work, "..", os.path.basename(work) + ".in")
-        with open(stdin_path, "wb") as f:
-            f.write(case["stdin"])
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "LD_PRELOAD": fake_time_lib,
-            "KAVLOR_FAKE_TIME": str(case["time"]),
-            "ASAN_OPTIONS": "verify_asan_link_order=0",
-        }
-        try:
-            with open(stdin_path, "rb") as stdin, \
-                    open(os.devnull if not case["stdout_full"]
-                         else "/dev/full", "wb") as full:
-                out = full if case["stdout_full"] else subprocess.PIPE
-                proc = subprocess.run([os.fsencode(kavlor)] + case["argv"],
-                                      stdin=stdin, stdout=out,
-                                      stderr=subprocess.PIPE, cwd=work,
-                                      env=env, timeout=TIMEOUT_SECONDS)
-            result = (proc.stdout or b"", collect_files(work), proc.returncode,
-                      proc.stderr)
-        except subprocess.TimeoutExpired as e:
-            result = (e.stdout or b"", collect_files(work), "timeout",
-                      e.stderr or b"")
-        finally:
-            os.unlink(stdin_path)
-        if case["strings"] is not None:
-            with open(os.path.join(work, "kavlor.str"), "rb") as f:
-                if f.read() != case["strings"]:
-                    result = result[:3] + (result[3] + b"[kavlor.str changed]",)
-        return result
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    setup = {os.fsdecode(d): harness.FOLDER for d in EXISTING_DIRS}
+    if case["strings"] is not None:
+        setup[harness.STRING_FILE] = case["strings"]
+    run = harness.run(os.fsencode(kavlor), fake_time_lib, case["argv"], setup=setup,
+                      stdin=case["stdin"],
+                      stdout=harness.FULL if case["stdout_full"] else harness.PIPE,
+                      seconds=case["time"])
+    files = {os.fsencode(os.path.normpath(path)): data for path, data in run.files.items()
+             if data is not harness.FOLDER and path != harness.STRING_FILE}
+    err = run.stderr
+    if case["strings"] is not None and run.file(harness.STRING_FILE) != case["strings"]:
+        err += b"[kavlor.str changed]"
+    return run.stdout, files, "timeout" if run.hung else run.status, err
 
 
 def run_reference(case):
@@ -317,20 +275,9 @@ def run_reference(case):
 # --------------------------------------------------------------- reporting
 
 
-def first_difference(a, b):
-    for i in range(min(len(a), len(b))):
-        if a[i] != b[i]:
-            return i
-    return min(len(a), len(b))
-
-
 def describe_bytes(label, got, want):
-    at = first_difference(got, want)
-    lo = max(0, at - 60)
-    return ("  %s differs at offset %d (binary %d bytes, model %d bytes)\n"
-            "    binary: ...%r...\n"
-            "    model:  ...%r...\n" % (label, at, len(got), len(want),
-                                         got[lo:at + 60], want[lo:at + 60]))
+    return "".join("  %s\n" % line for line in harness.show_bytes_diff(
+        label, want, got, names=("model", "binary")))
 
 
 def compare(case, got, want):

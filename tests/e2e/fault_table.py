@@ -13,18 +13,12 @@ import argparse
 import os
 import random
 import re
-import resource
-import subprocess
 import sys
-import tempfile
 from dataclasses import dataclass, field
 
-from fixed_time import run_environment
-
-TIMEOUT = 20
-SECOND = "1000000000"
-STRING_FILE = "kavlor.str"
-OUT = "out.txt"
+import harness
+from harness import CLOSED, DEVNULL, DIRECTORY, FULL, PIPE, PIPE_AT_END, STRING_FILE
+from harness import OUT_FILE as OUT
 WRITE_FAILED = b"Error: Cannot write output\n"
 LOAD_FAILED = re.compile(
     rb"Error: Cannot load textfile - Error code (-?\d+)\n\nError: Cannot load kavlor.str text file!\n\n")
@@ -36,15 +30,10 @@ MEGABYTE = 1 << 20
 
 
 def fixture():
-    """Every key the program looks up, each text naming its key."""
-    lines = [b":zz0:zz0 title", b":zz6:zz6 short title", b":zz1:zz1 question", b":zz3:zz3 missing",
-             b":zz4:zz4 cannot open", b":zz5:zz5 press a key", b":hp:hp help", b":hpx:hpx more"]
-    for prefix in ["dr", "al", "dv", "st", "ld", "re", "tl"]:
-        lines += [f":{prefix}{v}:{prefix}{v}".encode() for v in range(16)]
-    lines += [f":cd{v}:cd{v}".encode() for v in list(range(1, 21)) + list(range(51, 71))]
-    lines += [f":id{v}:id{v}".encode() for v in range(1, 21)]
-    lines.append(b":spf:spf %s")
-    return b"\n".join(lines) + b"\n"
+    """Every key the program looks up, each text naming its key, and a second help entry that
+    only -h reaches, after them."""
+    with open(os.path.join(harness.REPO, "tests", "fixtures", "every_key.str"), "rb") as f:
+        return f.read() + b":hpx:hpx more\n"
 
 
 FIXTURE = fixture()
@@ -58,20 +47,10 @@ def random_bytes(seed, size, alphabet=None):
     return bytes(rng.choice(alphabet) for _ in range(size))
 
 
-# The stdin and stdout of a row: bytes are fed from a regular file; the names below are the
-# other ways a stream can be connected.
-CLOSED = "closed"
-DEVNULL = "/dev/null"
-FULL = "/dev/full"
-PIPE_AT_END = "pipe at its end"
-DIRECTORY = "a directory"
-PIPE = "pipe"
-
-
 @dataclass
 class Row:
     name: str
-    string_file: object = FIXTURE  # bytes, None for no file, or a function of the scratch folder
+    string_file: object = FIXTURE  # bytes, None for no file, or harness.FOLDER for a folder
     args: list = field(default_factory=list)
     stdin: object = b""
     stdout: str = PIPE
@@ -83,11 +62,7 @@ class Row:
     load_code: object = None  # the load fails with this code ("any": a negative one)
     out_file: str = "absent"  # absent | stdout (a copy of this run's stdout) | reference
     open_files: int = 0       # a limit on open descriptors for the run (0: none)
-    check: object = None      # a further check of the scratch folder, returning problems
-
-
-def make_directory(scratch):
-    os.mkdir(os.path.join(scratch, STRING_FILE))
+    check: object = None      # a further check of the run's files (harness.Result.files)
 
 
 def many_files(count):
@@ -95,10 +70,10 @@ def many_files(count):
 
 
 def check_many_files(count):
-    def check(scratch):
-        paths = [os.path.join(scratch, f"{i:04}.txt") for i in range(count)]
-        missing = [p for p in paths if not os.path.exists(p)]
-        filled = [p for p in paths if os.path.exists(p) and os.path.getsize(p) != 0]
+    def check(files):
+        paths = [f"{i:04}.txt" for i in range(count)]
+        missing = [p for p in paths if p not in files]
+        filled = [p for p in paths if files.get(p)]
         problems = []
         if missing:
             problems.append(f"{len(missing)} earlier -o files were not made, first {missing[0]}")
@@ -124,7 +99,7 @@ def waits(stdin, label):
 
 ROWS = [
     # The string file replaced by something else.
-    Row("string file is a directory", string_file=make_directory, args=[f"-o{OUT}"], status=1,
+    Row("string file is a directory", string_file=harness.FOLDER, args=[f"-o{OUT}"], status=1,
         load_code="any"),
     Row("string file of 10 MB with a few line breaks",
         string_file=b":zz0:" + b"t" * TEN_MEGABYTES + b"\n:zz1:zz1 question\n\n\n",
@@ -223,155 +198,67 @@ ROWS = [
 ]
 
 
-class Result:
-    def __init__(self):
-        self.stdout = b""
-        self.stderr = b""
-        self.status = None
-        self.hung = False
-        self.out_file = None
-        self.string_file_changed = False
-        self.problems = []
-
-
-def snapshot(path):
-    if os.path.isdir(path):
-        return ("directory", sorted(os.listdir(path)))
-    if os.path.exists(path):
-        with open(path, "rb") as f:
-            return ("file", f.read())
-    return None
-
-
 def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None):
     """Runs one row in a scratch folder of its own; stdin and stdout may replace the row's."""
-    stdin = row.stdin if stdin is None else stdin
-    stdout = row.stdout if stdout is None else stdout
-    result = Result()
-    env = run_environment(fake_time_lib, SECOND)
-    with tempfile.TemporaryDirectory(prefix="kavlor-fault-") as scratch:
-        string_path = os.path.join(scratch, STRING_FILE)
-        if callable(row.string_file):
-            row.string_file(scratch)
-        elif row.string_file is not None:
-            with open(string_path, "wb") as f:
-                f.write(row.string_file)
-        before = snapshot(string_path)
-        to_close = [fd for fd, how in ((0, stdin), (1, stdout), (2, row.stderr)) if how == CLOSED]
-
-        def prepare_child():
-            if row.open_files:
-                resource.setrlimit(resource.RLIMIT_NOFILE, (row.open_files, row.open_files))
-            for fd in to_close:
-                os.close(fd)
-
-        opened = []
-        try:
-            if isinstance(stdin, bytes):
-                stdin_stream = tempfile.TemporaryFile()
-                opened.append(stdin_stream)
-                stdin_stream.write(stdin)
-                stdin_stream.seek(0)
-            elif stdin == DEVNULL:
-                stdin_stream = open(stdin, "rb")
-                opened.append(stdin_stream)
-            elif stdin == PIPE_AT_END:
-                stdin_stream = subprocess.PIPE
-            elif stdin == DIRECTORY:
-                stdin_stream = os.open(scratch, os.O_RDONLY | os.O_DIRECTORY)
-                opened.append(stdin_stream)
-            else:
-                stdin_stream = subprocess.DEVNULL  # replaced by a closed descriptor in the child
-            if stdout in (DEVNULL, FULL):
-                stdout_stream = open(stdout, "wb")
-                opened.append(stdout_stream)
-            else:
-                stdout_stream = subprocess.PIPE
-            stderr_stream = subprocess.PIPE if row.stderr == PIPE else subprocess.DEVNULL
-            proc = subprocess.Popen([kavlor] + row.args, cwd=scratch, env=env, stdin=stdin_stream,
-                                    stdout=stdout_stream, stderr=stderr_stream,
-                                    preexec_fn=prepare_child)
-            try:
-                out, err = proc.communicate(b"" if stdin == PIPE_AT_END else None, timeout=TIMEOUT)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                out, err = proc.communicate()
-                result.hung = True
-            result.stdout, result.stderr, result.status = out or b"", err or b"", proc.returncode
-        finally:
-            for stream in opened:
-                if isinstance(stream, int):
-                    os.close(stream)
-                else:
-                    stream.close()
-        result.string_file_changed = snapshot(string_path) != before
-        out_path = os.path.join(scratch, OUT)
-        if os.path.exists(out_path):
-            with open(out_path, "rb") as f:
-                result.out_file = f.read()
-        if row.check:
-            result.problems += row.check(scratch)
-    return result
-
-
-def shorten(data, limit=200):
-    return repr(data if len(data) <= limit else data[:limit] + b"...")
+    setup = None if row.string_file is None else {STRING_FILE: row.string_file}
+    return harness.run(kavlor, fake_time_lib, row.args, setup=setup,
+                       stdin=row.stdin if stdin is None else stdin,
+                       stdout=row.stdout if stdout is None else stdout, stderr=row.stderr,
+                       open_files=row.open_files)
 
 
 def check_row(row, result, kavlor, fake_time_lib):
-    problems = list(result.problems)
+    problems = row.check(result.files) if row.check else []
     if result.hung:
-        problems.append(f"the run did not end within {TIMEOUT} s")
+        problems.append(f"the run did not end within {harness.TIMEOUT} s")
     if result.status != row.status and not result.hung:
         problems.append(f"exit status {result.status}, expected {row.status}")
-    if result.string_file_changed:
+    if result.string_file_changed():
         problems.append(f"the run changed {STRING_FILE}")
     stderr = ASAN_ALLOCATION_WARNING.sub(b"", result.stderr)
     expected_stderr = WRITE_FAILED if row.lost_output else b""
     if row.stderr == PIPE and stderr != expected_stderr:
-        problems.append(f"stderr {shorten(stderr)}, expected {shorten(expected_stderr)}")
+        problems += harness.show_bytes_diff("stderr", expected_stderr, stderr)
     visible = row.stdout == PIPE
     if row.load_code is not None and visible:
         match = LOAD_FAILED.fullmatch(result.stdout)
         if not match:
-            problems.append(f"stdout {shorten(result.stdout)}, expected the failed-load messages")
+            problems.append(f"stdout {harness.shorten(result.stdout)}, "
+                            "expected the failed-load messages")
         elif row.load_code == "any" and int(match.group(1)) >= 0:
             problems.append(f"error code {match.group(1).decode()}, expected a negative one")
         elif row.load_code != "any" and int(match.group(1)) != row.load_code:
             problems.append(f"error code {match.group(1).decode()}, expected {row.load_code}")
     if row.stdout_is is not None and visible and result.stdout != row.stdout_is:
-        problems.append(f"stdout {shorten(result.stdout)}, expected {shorten(row.stdout_is)}")
+        problems += harness.show_bytes_diff("stdout", row.stdout_is, result.stdout)
     for text, times in row.stdout_count.items():
         if visible and result.stdout.count(text) != times:
-            problems.append(f"stdout holds {shorten(text)} {result.stdout.count(text)} times, "
-                            f"expected {times}")
-    if row.out_file == "absent" and result.out_file is not None:
+            problems.append(f"stdout holds {harness.shorten(text)} "
+                            f"{result.stdout.count(text)} times, expected {times}")
+    out_file = result.file(OUT)
+    if row.out_file == "absent" and out_file is not None:
         problems.append(f"the run made {OUT}")
-    elif row.out_file in ("stdout", "reference") and result.out_file is None:
+    elif row.out_file in ("stdout", "reference") and out_file is None:
         problems.append(f"the run made no {OUT}")
-    elif row.out_file == "stdout" and result.out_file != result.stdout:
-        problems.append(f"{OUT} ({len(result.out_file)} bytes) is not a copy of stdout "
-                        f"({len(result.stdout)} bytes)")
+    elif row.out_file == "stdout" and out_file != result.stdout:
+        problems += harness.show_bytes_diff(f"{OUT} against stdout", result.stdout, out_file)
     elif row.out_file == "reference":
         # The same command line with the streams connected plainly gives the complete file.
         reference = run_row(row, kavlor, fake_time_lib, stdin=b"", stdout=PIPE)
-        if reference.out_file is None or reference.status is None:
+        if reference.file(OUT) is None or reference.status is None:
             problems.append(f"the reference run made no {OUT}")
-        elif result.out_file != reference.out_file:
-            problems.append(f"{OUT} ({len(result.out_file)} bytes) differs from that of a run "
-                            f"with plain streams ({len(reference.out_file)} bytes): "
-                            f"{shorten(result.out_file)}")
+        elif out_file != reference.file(OUT):
+            problems += harness.show_bytes_diff(f"{OUT} against a run with plain streams",
+                                                reference.file(OUT), out_file)
     return problems
 
 
 def main():
     parser = argparse.ArgumentParser(description="The fault table of the kavlor binary.")
-    parser.add_argument("--kavlor", required=True)
-    parser.add_argument("--fake-time-lib", required=True)
+    harness.add_binary_options(parser)
     parser.add_argument("rows", nargs="*", metavar="ROW", help="run only rows whose name holds this")
     options = parser.parse_args()
-    kavlor = os.path.abspath(options.kavlor)
-    fake_time_lib = os.path.abspath(options.fake_time_lib)
+    kavlor, fake_time_lib = harness.binaries(options)
     names = [r.name for r in ROWS]
     duplicates = {n for n in names if names.count(n) > 1}
     if duplicates:
@@ -382,14 +269,10 @@ def main():
         if options.rows and not any(part in row.name for part in options.rows):
             continue
         result = run_row(row, kavlor, fake_time_lib)
-        problems = check_row(row, result, kavlor, fake_time_lib)
-        if problems:
-            failed += 1
-            print(f"FAIL {row.name}")
-            for problem in problems:
-                print(f"  {problem}")
-        else:
+        if harness.report(row.name, check_row(row, result, kavlor, fake_time_lib)):
             passed += 1
+        else:
+            failed += 1
     print(f"fault table: {passed} passed, {failed} failed")
     return 1 if failed else 0
 

@@ -4,7 +4,7 @@
 A case folder holds:
   kavlor.str          the string file of the run (absent: the run has none)
   string_file_from    instead of kavlor.str: a path, relative to the repository root, of a
-                      string file to copy in (used for the shipped kavlor.str)
+                      string file to copy in (the shipped kavlor.str, or one of tests/fixtures/)
   args                one argument per line (absent: no arguments)
   stdin               the bytes on standard input (absent: empty input)
   time                the second that seeds the dice (absent: 1000000000)
@@ -14,33 +14,38 @@ A case folder holds:
   expected_file       the bytes of out.txt, the run's -o file (absent: no out.txt is made)
   file_copies_stdout  marker: out.txt must equal standard output byte for byte
   stdout_excludes     one text a line that must not appear on standard output
+  rows                instead of one run: a table of runs that differ only in standard input,
+                      one Python dict a line, {"name": N, "stdin": b"...", "expect": E}; the
+                      row's expectations are the files expected_stdout.E, expected_status.E
+                      (and so on), which rows giving the same output share
 
 Each run happens in a fresh scratch copy of the folder, so `-oout.txt` in args names a file
 there. Besides the expectations, a run must leave kavlor.str as it was, make no file other
 than out.txt, and end within the timeout.
 
+--stdout runs every case with standard output on a pseudo-terminal, or on a pipe that stdbuf
+makes line-buffered or unbuffered, against the same expectations: the program writes the same
+bytes whatever its stdout is, and a terminal turns each LF into CR LF.
+
 --update writes the expectations from what the binary does, for review; never in CI.
 """
 
 import argparse
-import difflib
+import ast
 import os
+import pathlib
 import shutil
-import subprocess
 import sys
-import tempfile
+from dataclasses import dataclass
 
-from fixed_time import run_environment
+import harness
+from harness import OUT_FILE, STRING_FILE
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-CASES = os.path.join(HERE, "cases")
-REPO = os.path.dirname(os.path.dirname(HERE))
-DEFAULT_TIME = "1000000000"
-TIMEOUT = 20
-OUT_FILE = "out.txt"
-STRING_FILE = "kavlor.str"
+CASES = os.path.join(harness.HERE, "cases")
 # Files of a case folder that describe the run instead of being part of its working directory.
-META = {"args", "stdin", "time", "string_file_from", "file_copies_stdout", "stdout_excludes"}
+META = {"args", "stdin", "time", "string_file_from", "file_copies_stdout", "stdout_excludes",
+        "rows"}
+ROW_KEYS = {"name", "stdin", "expect"}
 
 
 def read_bytes(path, default=None):
@@ -61,8 +66,55 @@ def remove(path):
         os.remove(path)
 
 
-def case_args(case_dir):
-    raw = read_bytes(os.path.join(case_dir, "args"), b"")
+@dataclass
+class Case:
+    name: str
+    folder: str
+    stdin: object  # bytes, or the pathlib.Path of the folder's stdin file
+    expect: str = ""  # a row's expectation name: the suffix of its expected_* files
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def expected(self, what):
+        return self.path(f"expected_{what}" + (f".{self.expect}" if self.expect else ""))
+
+
+def parse_rows(folder):
+    """The runs of a folder with a rows table; a malformed row raises ValueError."""
+    cases = []
+    with open(os.path.join(folder, "rows"), encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            where = f"{os.path.join(folder, 'rows')}:{number}"
+            try:
+                row = ast.literal_eval(line)
+            except (SyntaxError, ValueError) as e:
+                raise ValueError(f"{where}: not a Python literal: {e}") from None
+            if not isinstance(row, dict) or set(row) != ROW_KEYS \
+                    or not isinstance(row["stdin"], bytes):
+                raise ValueError(f"{where}: a row is a dict of {sorted(ROW_KEYS)}, stdin bytes")
+            cases.append(Case(row["name"], folder, row["stdin"], row["expect"]))
+    return cases
+
+
+def load_cases():
+    cases = []
+    for name in sorted(os.listdir(CASES)):
+        folder = os.path.join(CASES, name)
+        if not os.path.isdir(folder):
+            continue
+        if os.path.exists(os.path.join(folder, "rows")):
+            cases += parse_rows(folder)
+        else:
+            stdin = pathlib.Path(folder, "stdin")
+            cases.append(Case(name, folder, stdin if stdin.exists() else b""))
+    return cases
+
+
+def case_args(case):
+    raw = read_bytes(case.path("args"), b"")
     if not raw:
         return []
     if raw.endswith(b"\n"):
@@ -70,156 +122,131 @@ def case_args(case_dir):
     return raw.split(b"\n")
 
 
-def prepare_scratch(case_dir, scratch):
-    for name in os.listdir(case_dir):
-        if name in META or name.startswith("expected_"):
-            continue
-        shutil.copy2(os.path.join(case_dir, name), os.path.join(scratch, name))
-    source = read_bytes(os.path.join(case_dir, "string_file_from"))
-    if source is not None:
-        shutil.copy2(os.path.join(REPO, source.decode().strip()), os.path.join(scratch, STRING_FILE))
+def scratch_maker(case):
+    """Fills a scratch folder with the case's working files."""
+    def prepare(scratch):
+        for name in os.listdir(case.folder):
+            if name in META or name.startswith("expected_"):
+                continue
+            shutil.copy2(case.path(name), os.path.join(scratch, name))
+        source = read_bytes(case.path("string_file_from"))
+        if source is not None:
+            shutil.copy2(os.path.join(harness.REPO, source.decode().strip()),
+                         os.path.join(scratch, STRING_FILE))
+    return prepare
 
 
-class Run:
-    def __init__(self):
-        self.stdout = b""
-        self.stderr = b""
-        self.status = None
-        self.hung = False
-        self.out_file = None
-        self.string_file_before = None
-        self.string_file_after = None
-        self.new_files = []
+def run_case(kavlor, fake_time_lib, case, stdout):
+    seconds = read_bytes(case.path("time"), harness.DEFAULT_SECOND.encode()).decode().strip()
+    return harness.run(kavlor, fake_time_lib, case_args(case), setup=scratch_maker(case),
+                       stdin=case.stdin, stdout=stdout, seconds=seconds)
 
 
-def run_case(kavlor, fake_time_lib, case_dir):
-    run = Run()
-    with tempfile.TemporaryDirectory(prefix="kavlor-case-") as scratch:
-        prepare_scratch(case_dir, scratch)
-        before = set(os.listdir(scratch))
-        run.string_file_before = read_bytes(os.path.join(scratch, STRING_FILE))
-        seconds = read_bytes(os.path.join(case_dir, "time"), DEFAULT_TIME.encode()).decode().strip()
-        stdin = read_bytes(os.path.join(case_dir, "stdin"), b"")
-        with tempfile.TemporaryFile() as stdin_file:
-            stdin_file.write(stdin)
-            stdin_file.seek(0)
-            try:
-                proc = subprocess.run(
-                    [kavlor] + case_args(case_dir),
-                    cwd=scratch,
-                    env=run_environment(fake_time_lib, seconds),
-                    stdin=stdin_file,
-                    stdout=subprocess.PIPE,
-                    stderr=subprocess.PIPE,
-                    timeout=TIMEOUT,
-                )
-                run.stdout, run.stderr, run.status = proc.stdout, proc.stderr, proc.returncode
-            except subprocess.TimeoutExpired as e:
-                run.hung = True
-                run.stdout, run.stderr = e.stdout or b"", e.stderr or b""
-        run.string_file_after = read_bytes(os.path.join(scratch, STRING_FILE))
-        run.out_file = read_bytes(os.path.join(scratch, OUT_FILE))
-        run.new_files = sorted(set(os.listdir(scratch)) - before - {OUT_FILE})
-    return run
-
-
-def show_bytes_diff(label, expected, actual):
-    """A unified diff of the lines, with every byte visible, and the first differing offset."""
-    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
-              min(len(expected), len(actual)))
-    lines = [f"  {label} differs at byte {at} (expected {len(expected)} bytes, got {len(actual)})"]
-
-    def visible(data):
-        return [repr(line)[2:-1] for line in data.splitlines(keepends=True)]
-
-    diff = list(difflib.unified_diff(visible(expected), visible(actual),
-                                     f"expected {label}", f"actual {label}", n=3, lineterm=""))
-    limit = 60
-    lines += ["    " + d for d in diff[:limit]]
-    if len(diff) > limit:
-        lines.append(f"    ... {len(diff) - limit} more diff lines")
-    return lines
-
-
-def check_case(case_dir, run):
+def check_case(case, run, stdout):
     problems = []
     if run.hung:
-        problems.append(f"  the run did not end within {TIMEOUT} s")
-    expected_stdout = read_bytes(os.path.join(case_dir, "expected_stdout"), b"")
+        problems.append(f"the run did not end within {harness.TIMEOUT} s")
+    expected_stdout = harness.on_screen(read_bytes(case.expected("stdout"), b""), stdout)
     if run.stdout != expected_stdout:
-        problems += show_bytes_diff("stdout", expected_stdout, run.stdout)
-    expected_stderr = read_bytes(os.path.join(case_dir, "expected_stderr"), b"")
+        problems += harness.show_bytes_diff(f"stdout ({stdout})", expected_stdout, run.stdout)
+    expected_stderr = read_bytes(case.expected("stderr"), b"")
     if run.stderr != expected_stderr:
-        problems += show_bytes_diff("stderr", expected_stderr, run.stderr)
-    expected_status = read_bytes(os.path.join(case_dir, "expected_status"), b"0").decode().strip()
+        problems += harness.show_bytes_diff("stderr", expected_stderr, run.stderr)
+    expected_status = read_bytes(case.expected("status"), b"0").decode().strip()
     if not run.hung and str(run.status) != expected_status:
-        problems.append(f"  exit status {run.status}, expected {expected_status}")
-    expected_file = read_bytes(os.path.join(case_dir, "expected_file"))
-    if expected_file is None and run.out_file is not None:
-        problems.append(f"  the run made {OUT_FILE}, expected none")
-    elif expected_file is not None and run.out_file is None:
-        problems.append(f"  the run made no {OUT_FILE}")
-    elif expected_file is not None and run.out_file != expected_file:
-        problems += show_bytes_diff(OUT_FILE, expected_file, run.out_file)
-    if os.path.exists(os.path.join(case_dir, "file_copies_stdout")) and run.out_file != run.stdout:
-        problems.append(f"  {OUT_FILE} is not a byte-for-byte copy of stdout")
-        problems += show_bytes_diff(f"{OUT_FILE} against stdout", run.stdout, run.out_file or b"")
-    excludes = read_bytes(os.path.join(case_dir, "stdout_excludes"), b"").splitlines()
+        problems.append(f"exit status {run.status}, expected {expected_status}")
+    expected_file = read_bytes(case.expected("file"))
+    out_file = run.file(OUT_FILE)
+    if expected_file is None and out_file is not None:
+        problems.append(f"the run made {OUT_FILE}, expected none")
+    elif expected_file is not None and out_file is None:
+        problems.append(f"the run made no {OUT_FILE}")
+    elif expected_file is not None and out_file != expected_file:
+        problems += harness.show_bytes_diff(OUT_FILE, expected_file, out_file)
+    if os.path.exists(case.path("file_copies_stdout")):
+        shown = harness.on_screen(out_file or b"", stdout)
+        if shown != run.stdout:
+            problems.append(f"{OUT_FILE} is not a byte-for-byte copy of stdout")
+            problems += harness.show_bytes_diff(f"{OUT_FILE} against stdout", run.stdout, shown)
+    excludes = read_bytes(case.path("stdout_excludes"), b"").splitlines()
     for text in filter(None, excludes):
         if text in run.stdout:
-            problems.append(f"  stdout holds {text!r}")
-    if run.string_file_after != run.string_file_before:
-        problems.append(f"  the run changed {STRING_FILE}")
-    if run.new_files:
-        problems.append(f"  the run made unexpected files: {run.new_files}")
+            problems.append(f"stdout holds {text!r}")
+    if run.string_file_changed():
+        problems.append(f"the run changed {STRING_FILE}")
+    unexpected = [name for name in run.new_files() if name != OUT_FILE]
+    if unexpected:
+        problems.append(f"the run made unexpected files: {unexpected}")
     return problems
 
 
-def update_case(case_dir, run):
-    """Records the run as the expectations, then checks what no recording can excuse."""
+def update_case(case, run, written):
+    """Records the run as the expectations, then checks what no recording can excuse.
+    `written` holds what this update wrote so far: rows that share an expectation must agree."""
     if run.hung:
-        return [f"  the run did not end within {TIMEOUT} s; nothing written"]
-    write_bytes(os.path.join(case_dir, "expected_stdout"), run.stdout)
-    write_bytes(os.path.join(case_dir, "expected_status"), f"{run.status}\n".encode())
-    for name, data in (("expected_stderr", run.stderr or None), ("expected_file", run.out_file)):
-        path = os.path.join(case_dir, name)
+        return [f"the run did not end within {harness.TIMEOUT} s; nothing written"]
+    problems = []
+    for what, data in (("stdout", run.stdout), ("status", f"{run.status}\n".encode()),
+                       ("stderr", run.stderr or None), ("file", run.file(OUT_FILE))):
+        path = case.expected(what)
+        if path in written and written[path][1] != data:
+            problems.append(f"{os.path.relpath(path, CASES)} is shared with {written[path][0]}, "
+                            "whose run gave other bytes: give this row an expectation of its own")
+            continue
+        written[path] = (case.name, data)
         if data is None:
             remove(path)
         else:
             write_bytes(path, data)
-    return check_case(case_dir, run)
+    return problems or check_case(case, run, harness.PIPE)
 
 
 def main():
     parser = argparse.ArgumentParser(description="Whole-output cases of the kavlor binary.")
-    parser.add_argument("--kavlor", required=True, help="the program to test")
-    parser.add_argument("--fake-time-lib", required=True, help="LD_PRELOAD library fixing time()")
+    harness.add_binary_options(parser)
+    parser.add_argument("--stdout", choices=harness.STDOUT_MODES, default=harness.PIPE,
+                        help="how standard output is connected (default: a pipe)")
     parser.add_argument("--update", action="store_true",
                         help="write the expectations from the binary's output (for review)")
-    parser.add_argument("cases", nargs="*", metavar="CASE", help="case names (default: all)")
+    parser.add_argument("cases", nargs="*", metavar="CASE",
+                        help="case or case folder names (default: all)")
     options = parser.parse_args()
-    kavlor = os.path.abspath(options.kavlor)
-    fake_time_lib = os.path.abspath(options.fake_time_lib)
-    names = options.cases or sorted(
-        n for n in os.listdir(CASES) if os.path.isdir(os.path.join(CASES, n)))
+    if options.update and options.stdout != harness.PIPE:
+        parser.error("--update records what a plain pipe receives")
+    kavlor, fake_time_lib = harness.binaries(options)
+    try:
+        cases = load_cases()
+    except ValueError as e:
+        print(f"FAIL {e}")
+        return 1
+    names = [c.name for c in cases]
+    named_twice = sorted({n for n in names if names.count(n) > 1})
+    if named_twice:
+        print(f"FAIL cases named twice: {named_twice}")
+        return 1
     passed = failed = 0
-    for name in names:
-        case_dir = os.path.join(CASES, name)
-        if not os.path.isdir(case_dir):
-            print(f"FAIL {name}\n  no such case in {CASES}")
+    for wanted in options.cases:
+        if not any(wanted in (c.name, os.path.basename(c.folder)) for c in cases):
+            print(f"FAIL {wanted}\n  no such case in {CASES}")
             failed += 1
-            continue
-        run = run_case(kavlor, fake_time_lib, case_dir)
-        problems = update_case(case_dir, run) if options.update else check_case(case_dir, run)
-        if problems:
-            failed += 1
-            print(f"FAIL {name}")
-            print("\n".join(problems))
+    chosen = [c for c in cases
+              if not options.cases
+              or c.name in options.cases or os.path.basename(c.folder) in options.cases]
+    written = {}
+    for case in chosen:
+        run = run_case(kavlor, fake_time_lib, case, options.stdout)
+        if options.update:
+            problems = update_case(case, run, written)
         else:
+            problems = check_case(case, run, options.stdout)
+        if harness.report(case.name, problems):
             passed += 1
             if options.update:
-                print(f"updated {name}")
-    print(f"e2e cases: {passed} passed, {failed} failed")
+                print(f"updated {case.name}")
+        else:
+            failed += 1
+    shown = "" if options.stdout == harness.PIPE else f", stdout {options.stdout}"
+    print(f"e2e cases{shown}: {passed} passed, {failed} failed")
     return 1 if failed else 0
 
 
