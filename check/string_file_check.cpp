@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+#include "base/build_info.hpp"
 #include "profile/rating_keys.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/format_expansion.hpp"
@@ -15,51 +16,12 @@
 namespace {
 
 constexpr const char* usage_line =
-    "usage: kavlor-check [FILE]  (FILE: kavlor.str if none is given)";
+    "usage: kavlor-check [--] [FILE]  (FILE: kavlor.str if none is given)\n"
+    "       kavlor-check -h | --help | --version";
 
-// Lists wrap before this column, so the report reads well in an 80-column terminal.
+// Lists wrap before this column, so the report reads well in an 80-column terminal; texts
+// wider than this are noted.
 constexpr std::size_t list_width = 76;
-
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// The file's bytes as they are. The reader overwrites every line break with NUL, so only
-// here can a CR be told from an LF, and the bytes after the last break be seen at all.
-struct raw_bytes {
-    bool read = false;
-    long long size = 0;
-    long long line_breaks = 0;
-    long long carriage_returns = 0;
-    bool ends_with_break = false;
-};
-
-// Counts the bytes of the file at `path`; `read` stays false when it cannot be read.
-raw_bytes scan_raw_bytes(const char* path) {
-    raw_bytes bytes;
-    std::unique_ptr<std::FILE, file_closer> file(std::fopen(path, "rb"));
-    if (!file) {
-        return bytes;
-    }
-    char block[4096];
-    char last = '\0';
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) {
-        for (std::size_t i = 0; i < got; ++i) {
-            if (block[i] == '\r') {
-                ++bytes.carriage_returns;
-            }
-            if (block[i] == '\r' || block[i] == '\n') {
-                ++bytes.line_breaks;
-            }
-        }
-        last = block[got - 1];
-        bytes.size += static_cast<long long>(got);
-    }
-    bytes.read = std::ferror(file.get()) == 0;
-    bytes.ends_with_break = last == '\r' || last == '\n';
-    return bytes;
-}
 
 std::span<const string_entry> loaded_entries() {
     return {strings.entries.data(), static_cast<std::size_t>(strings.entry_count)};
@@ -158,18 +120,42 @@ const char* plural(long long n, const char* one, const char* many) {
     return n == 1 ? one : many;
 }
 
+// `path` as a shell word: as it is when it is plain, else in single quotes; a leading '-'
+// gets "./" so that no command takes it for an option.
+std::string shell_word(std::string_view path) {
+    const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+               std::strchr("_./+-=:,@%", ch) != nullptr;
+    });
+    const std::string word = path.starts_with('-') ? "./" + std::string(path) : std::string(path);
+    if (plain) {
+        return word;
+    }
+    std::string quoted_word = "'";
+    for (char ch : word) {
+        quoted_word += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    }
+    return quoted_word + "'";
+}
+
 // The line-break count against the limit, with the notes that explain a surprising count.
-void write_line_breaks(std::FILE* out, long long count, const raw_bytes& bytes) {
-    if (count <= max_line_breaks) {
-        std::fprintf(out, "line breaks: %lld of %d\n", count, max_line_breaks);
+void write_line_breaks(std::FILE* out, const char* path, const file_facts& file) {
+    if (file.line_breaks <= max_line_breaks) {
+        std::fprintf(out, "line breaks: %lld of %d\n", static_cast<long long>(file.line_breaks),
+                     max_line_breaks);
     } else {
-        std::fprintf(out, "line breaks: %lld, over the limit of %d\n", count, max_line_breaks);
+        std::fprintf(out, "line breaks: %lld, over the limit of %d\n",
+                     static_cast<long long>(file.line_breaks), max_line_breaks);
     }
-    if (bytes.carriage_returns > 0) {
+    if (file.carriage_returns > 0) {
         std::fprintf(out, "the file holds %lld CR %s: each CR LF pair counts as two line breaks\n",
-                     bytes.carriage_returns, plural(bytes.carriage_returns, "byte", "bytes"));
+                     static_cast<long long>(file.carriage_returns),
+                     plural(file.carriage_returns, "byte", "bytes"));
     }
-    if (bytes.read && bytes.size > 0 && !bytes.ends_with_break) {
+    if (file.crlf_pairs > 0) {
+        std::fprintf(out, "to use LF alone: sed -i 's/\\r$//' %s\n", shell_word(path).c_str());
+    }
+    if (file.trailing_bytes > 0) {
         std::fputs("the last line has no line break, so it is not read\n", out);
     }
 }
@@ -195,6 +181,84 @@ void write_score_format_notes(std::FILE* out, const char* text) {
                            " % begin neither %s nor %% and are printed as they stand");
     }
     write_list(out, std::string(score_key) + " " + quoted(text), problems, ';');
+}
+
+char lower_ascii(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+std::string lowered(std::string_view key) {
+    std::string lower(key);
+    std::transform(lower.begin(), lower.end(), lower.begin(), lower_ascii);
+    return lower;
+}
+
+// The key without its trailing decimal digits and a minus sign before them ("dr" of dr16,
+// "id" of id-1); empty when the key ends in no digit.
+std::string_view numbered_stem(std::string_view key) {
+    std::size_t start = key.size();
+    while (start > 0 && is_digit(key[start - 1])) {
+        --start;
+    }
+    if (start == key.size()) {
+        return {};
+    }
+    if (start > 0 && key[start - 1] == '-') {
+        --start;
+    }
+    return key.substr(0, start);
+}
+
+// What the keys kavlor looks up look like, in lower case: the keys themselves, and the stems
+// of those that end in a number (dr, cd, zz, ...).
+struct key_likeness {
+    std::vector<std::string> keys;
+    std::vector<std::string> stems;
+};
+
+key_likeness likeness_of(const std::vector<std::string>& wanted) {
+    key_likeness likeness;
+    for (const std::string& key : wanted) {
+        likeness.keys.push_back(lowered(key));
+        const std::string stem = lowered(numbered_stem(key));
+        if (!stem.empty() && !contains(likeness.stems, stem)) {
+            likeness.stems.push_back(stem);
+        }
+    }
+    return likeness;
+}
+
+// Whether a key that kavlor never looks up looks like one it does: another case of a looked-up
+// key (Dr5, SPF), or a looked-up stem with a number that is out of range (dr16, cd71, zz7).
+bool looks_looked_up(std::string_view key, const key_likeness& likeness) {
+    const std::string stem = lowered(numbered_stem(key));
+    return contains(likeness.keys, lowered(key)) ||
+           (!stem.empty() && contains(likeness.stems, stem));
+}
+
+// Characters in a UTF-8 text: every byte but the continuation bytes of a sequence.
+std::size_t utf8_width(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    }));
+}
+
+// A note for every text wider than a terminal line, with the line it stands on, counted as
+// the program counts lines (each CR and each LF ends one).
+void write_wide_text_notes(std::FILE* out) {
+    std::int32_t line = 0;
+    for (const string_entry& e : loaded_entries()) {
+        // Entries come in file order, each at the second byte of its line.
+        while (line < strings.line_count &&
+               strings.line_table[static_cast<std::size_t>(line)] + 1 != e.key) {
+            ++line;
+        }
+        const std::size_t width = utf8_width(e.text);
+        if (width > list_width) {
+            std::fprintf(out, "note: line %d: the text of %s is %zu columns wide, more than %zu\n",
+                         static_cast<int>(line + 1), shown_key(e.key).c_str(), width, list_width);
+        }
+    }
 }
 
 }  // namespace
@@ -241,24 +305,16 @@ std::vector<std::string> looked_up_keys() {
 }
 
 int check_string_file(const char* path, std::FILE* out) {
-    const raw_bytes bytes = scan_raw_bytes(path);
-    // The reader alone first: on a failure the loader would print its own message, and the
-    // report says it in its own words.
-    std::int32_t code = 0;
-    {
-        text_buffer_ptr probe;
-        line_table_slots probe_lines{};
-        code = read_text_lines(path, probe, probe_lines);
-    }
-    // Only a file changed since the probe can fail here, after the loader's message.
-    if (code > 0 && load_string_table(path) == 0) {
-        code = strings.line_count;
-    }
-    if (code <= 0) {
-        std::fprintf(out, "%s: does not load: error code %d, %s\n", path, static_cast<int>(code),
-                     describe_read_result(code));
-        if (code == 0 || code == read_too_many_lines) {
-            write_line_breaks(out, bytes.line_breaks, bytes);
+    // Once, through the program's own reader and loader, which print nothing of their own.
+    const bool loaded = fill_string_table(path);
+    const file_facts& file = strings.file;
+    if (!loaded) {
+        reason_words words;
+        std::fprintf(out, "%s: does not load (error code %d): %s\n", path,
+                     static_cast<int>(file.code), describe_read_failure(file, words));
+        if (file.kind == file_kind::regular &&
+            (file.code == 0 || file.code == read_too_many_lines)) {
+            write_line_breaks(out, path, file);
         }
         release_string_table();
         return check_failed;
@@ -269,7 +325,7 @@ int check_string_file(const char* path, std::FILE* out) {
                  static_cast<int>(strings.entry_count),
                  plural(strings.entry_count, "entry", "entries"), present.size(),
                  plural(static_cast<long long>(present.size()), "key", "keys"));
-    write_line_breaks(out, strings.line_count, bytes);
+    write_line_breaks(out, path, file);
 
     const std::vector<std::string> wanted = looked_up_keys();
     std::vector<std::string> missing;
@@ -284,13 +340,22 @@ int check_string_file(const char* path, std::FILE* out) {
                    join_key_runs(missing));
     }
 
-    std::vector<std::string> unreached;
-    std::copy_if(present.begin(), present.end(), std::back_inserter(unreached),
-                 [&wanted](const std::string& key) { return !contains(wanted, key); });
-    if (!unreached.empty()) {
-        write_list(out, "keys only -h reaches (help topics, or typos?)", join_key_runs(unreached));
+    std::vector<std::string> topics;
+    std::vector<std::string> typos;
+    const key_likeness likeness = likeness_of(wanted);
+    for (const std::string& key : present) {
+        if (!contains(wanted, key)) {
+            (looks_looked_up(key, likeness) ? typos : topics).push_back(key);
+        }
+    }
+    if (!topics.empty()) {
+        write_list(out, "help topics (only -h shows them)", join_key_runs(topics));
+    }
+    if (!typos.empty()) {
+        write_list(out, "likely typos (kavlor never looks them up)", join_key_runs(typos));
     }
 
+    write_wide_text_notes(out);
     for (const string_entry& e : loaded_entries()) {
         if (score_key == e.key) {
             write_score_format_notes(out, e.text);
@@ -304,11 +369,17 @@ int run_check_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
     const char* path = string_file_name;
     int operands = 0;
     bool help = false;
+    bool version = false;
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help") {
+        if (!options_ended && (arg == "-h" || arg == "--help")) {
             help = true;
-        } else if (arg.starts_with('-')) {
+        } else if (!options_ended && arg == "--version") {
+            version = true;
+        } else if (!options_ended && arg == "--") {
+            options_ended = true;
+        } else if (!options_ended && arg.starts_with('-')) {
             std::fprintf(err, "kavlor-check: unknown option %s\n%s\n", argv[i], usage_line);
             return check_usage_error;
         } else if (++operands > 1) {
@@ -321,6 +392,8 @@ int run_check_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
     int status = check_passed;
     if (help) {
         std::fprintf(out, "%s\n", usage_line);
+    } else if (version) {
+        std::fprintf(out, "kavlor-check %s\n", kavlor_version);
     } else {
         status = check_string_file(path, out);
     }

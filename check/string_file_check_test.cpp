@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/build_info.hpp"
 #include "tests/support/capture.hpp"
+#include "tests/support/every_key_file.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "text/format_expansion.hpp"
 #include "text/string_table.hpp"
@@ -66,15 +72,6 @@ checked check_contents(const std::string& contents) {
     return check_path(dir.write("x.str", contents));
 }
 
-// A file with an entry for every key kavlor can look up, each text naming its key.
-std::string complete_file() {
-    std::string file = "# every key\n";
-    for (const std::string& key : looked_up_keys()) {
-        file += ":" + key + ":" + (key == "spf" ? "score %s" : key) + "\n";
-    }
-    return file;
-}
-
 std::string repeat(std::string_view text, int times) {
     std::string all;
     for (int i = 0; i < times; ++i) {
@@ -102,7 +99,8 @@ TEST(CheckStringFile, WholeReportOfAFileThatLacksKeys) {
               "line breaks: 11 of 298\n"
               "missing keys (174 of 180): zz6, zz3-zz5, hp, cd1-cd20, cd51-cd70, id1-id20,\n"
               "  dr3-dr15, al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15\n"
-              "keys only -h reaches (help topics, or typos?): Zz0, dr16, hpx\n");
+              "help topics (only -h shows them): hpx\n"
+              "likely typos (kavlor never looks them up): Zz0, dr16\n");
 }
 
 TEST(CheckStringFile, WholeReportOfACrLfFileWithABadScoreFormat) {
@@ -117,6 +115,7 @@ TEST(CheckStringFile, WholeReportOfACrLfFileWithABadScoreFormat) {
               "x.str: loads, 3 entries under 3 keys\n"
               "line breaks: 8 of 298\n"
               "the file holds 4 CR bytes: each CR LF pair counts as two line breaks\n"
+              "to use LF alone: sed -i 's/\\r$//' x.str\n"
               "the last line has no line break, so it is not read\n"
               "missing keys (177 of 180): zz6, zz1, zz3-zz5, cd1-cd20, cd51-cd70, id1-id20,\n"
               "  dr0-dr15, al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15\n"
@@ -131,19 +130,18 @@ TEST(CheckStringFile, Fixtures) {
         int status;
         std::vector<std::string> lines;  // each a whole line of the report
     };
-    const std::string complete = complete_file();
+    const std::string complete = every_key_string_file();
     const std::string crlf_limit = repeat("\r\n", 148) + ":zz0:x\r\n";
     const row rows[] = {
         {"empty file",
          "",
          check_failed,
-         {"x.str: does not load: error code 0, the file holds no line break",
-          "line breaks: 0 of 298"}},
+         {"x.str: does not load (error code 0): is empty", "line breaks: 0 of 298"}},
         {"no line break at all",
          ":zz0:title",
          check_failed,
-         {"x.str: does not load: error code 0, the file holds no line break",
-          "line breaks: 0 of 298", "the last line has no line break, so it is not read"}},
+         {"x.str: does not load (error code 0): holds no line break", "line breaks: 0 of 298",
+          "the last line has no line break, so it is not read"}},
         {"298 line breaks load",
          repeat("\n", 298),
          check_failed,
@@ -151,14 +149,15 @@ TEST(CheckStringFile, Fixtures) {
         {"299 line breaks",
          repeat("\n", 299),
          check_failed,
-         {"x.str: does not load: error code -8, the file holds more than 298 line breaks",
+         {"x.str: does not load (error code -8): holds 299 line breaks, more than 298",
           "line breaks: 299, over the limit of 298"}},
         {"150 CR LF lines",
          repeat(":zz0:x\r\n", 150),
          check_failed,
-         {"x.str: does not load: error code -8, the file holds more than 298 line breaks",
+         {"x.str: does not load (error code -8): holds 300 line breaks, more than 298",
           "line breaks: 300, over the limit of 298",
-          "the file holds 150 CR bytes: each CR LF pair counts as two line breaks"}},
+          "the file holds 150 CR bytes: each CR LF pair counts as two line breaks",
+          "to use LF alone: sed -i 's/\\r$//' x.str"}},
         {"CR bytes alone end lines too",
          ":zz0:a\r:zz1:b\r",
          check_failed,
@@ -181,8 +180,7 @@ TEST(CheckStringFile, Fixtures) {
         {"every key and help topics",
          complete + ":op:options\n:op:more\n:hpx:x\n",
          check_passed,
-         {"x.str: loads, 183 entries under 182 keys",
-          "keys only -h reaches (help topics, or typos?): op, hpx"}},
+         {"x.str: loads, 183 entries under 182 keys", "help topics (only -h shows them): op, hpx"}},
         {"every key but the last line has no break",
          complete + ":hpx:x",
          check_passed,
@@ -194,18 +192,17 @@ TEST(CheckStringFile, Fixtures) {
         {"keys that do not read plainly are quoted",
          complete + ": dr3:x\n::x\n:a,b:x\n:\t\"\\:x\n",
          check_passed,
-         {"keys only -h reaches (help topics, or typos?): \" dr3\", \"\", \"a,b\", "
-          "\"\\x09\\\"\\\\\""}},
+         {"help topics (only -h shows them): \" dr3\", \"\", \"a,b\", \"\\x09\\\"\\\\\""}},
         {"runs of unreached keys join",
          complete + ":dr16:x\n:dr17:x\n:dr18:x\n:cd0:x\n",
          check_passed,
-         {"keys only -h reaches (help topics, or typos?): dr16-dr18, cd0"}},
+         {"likely typos (kavlor never looks them up): dr16-dr18, cd0"}},
         {"a long list wraps",
          ":x1:\n:y1:\n:x2:\n:y2:\n:x3:\n:y3:\n:x4:\n:y4:\n:x5:\n:y5:\n:x6:\n"
          ":y6:\n:x7:\n:y7:\n:x8:\n:y8:\n",
          check_failed,
-         {"keys only -h reaches (help topics, or typos?): x1, y1, x2, y2, x3, y3, x4,",
-          "  y4, x5, y5, x6, y6, x7, y7, x8, y8"}},
+         {"help topics (only -h shows them): x1, y1, x2, y2, x3, y3, x4, y4, x5, y5,",
+          "  x6, y6, x7, y7, x8, y8"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -242,7 +239,7 @@ TEST(CheckStringFile, ScoreFormats) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         const std::string entry = std::string(":spf:") + r.text + "\n";
-        const checked c = check_contents(entry + complete_file());
+        const checked c = check_contents(entry + every_key_string_file());
         const std::string report = replaced(c.report, "\n  ", " ");  // wrapped lines joined
         const std::string note = std::string("spf \"") + r.text + "\": " + (r.note ? r.note : "");
         if (r.note == nullptr) {
@@ -254,20 +251,116 @@ TEST(CheckStringFile, ScoreFormats) {
     }
 }
 
-TEST(CheckStringFile, MissingFileAndFolder) {
+TEST(CheckStringFile, FilesThatAreNoStringFilesEndAtOnce) {
     temp_dir dir;
-    checked c = check_path(dir.file("absent.str"));
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fed_fifo = dir.file("fed-fifo");
+    ASSERT_EQ(mkfifo(fed_fifo.c_str(), 0600), 0);
+    const int writer = open(fed_fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, ":zz0:x\n", 7), 7);
+    // A terabyte of nothing: no buffer can hold it, and nothing of it is read.
+    const std::string sparse = dir.write("sparse", "");
+    ASSERT_EQ(truncate(sparse.c_str(), off_t{1} << 40), 0);
+    struct row {
+        const char* name;
+        std::string path;
+        std::string report;
+    };
+    const row rows[] = {
+        {"missing", dir.file("absent.str"),
+         "x.str: does not load (error code -1): No such file or directory\n"},
+        {"FIFO without a writer", fifo,
+         "x.str: does not load (error code -2): is a FIFO, not a regular file\n"},
+        {"FIFO with a writer", fed_fifo,
+         "x.str: does not load (error code -2): is a FIFO, not a regular file\n"},
+        {"endless zeros", "/dev/zero",
+         "x.str: does not load (error code 0): is a character device, not a regular file\n"},
+        {"endless random bytes", "/dev/urandom",
+         "x.str: does not load (error code 0): is a character device, not a regular file\n"},
+        {"sparse terabyte", sparse,
+         "x.str: does not load (error code -5): is too large for memory\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const checked c = check_path(r.path);
+        EXPECT_EQ(c.status, check_failed);
+        EXPECT_EQ(c.report, r.report);
+    }
+    close(writer);
+    // The step at which a directory fails, and so its code, depends on the file system.
+    const checked c = check_path(dir.path());
     EXPECT_EQ(c.status, check_failed);
-    EXPECT_EQ(c.report,
-              "x.str: does not load: error code -1, the file cannot be opened for reading\n");
-    c = check_path(dir.path());
-    EXPECT_EQ(c.status, check_failed);
-    EXPECT_EQ(c.report.find("x.str: does not load: error code -"), 0u) << c.report;
+    EXPECT_EQ(c.report.find("x.str: does not load (error code -"), 0u) << c.report;
+    EXPECT_TRUE(c.report.ends_with("): is a directory\n")) << c.report;
+}
+
+TEST(CheckStringFile, HelpTopicsAndLikelyTypos) {
+    struct row {
+        const char* key;
+        bool typo;
+    };
+    const row rows[] = {
+        {"op", false},  {"hpx", false},  {"he", false},  {"dr", false},  {"zz", false},
+        {"h", false},   {"spfx", false}, {"x7", false},  {"dr16", true}, {"cd71", true},
+        {"cd0", true},  {"zz7", true},   {"Dr5", true},  {"DR5", true},  {"SPF", true},
+        {"Hp", true},   {"ZZ1", true},   {"id-1", true}, {"dv00", true}, {"tl99", true},
+        {"al-0", true}, {"id21", true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.key);
+        const checked c = check_contents(every_key_string_file() + ":" + r.key + ":x\n");
+        EXPECT_EQ(c.status, check_passed);
+        const std::string topic =
+            "\nhelp topics (only -h shows them): " + std::string(r.key) + "\n";
+        const std::string typo =
+            "\nlikely typos (kavlor never looks them up): " + std::string(r.key) + "\n";
+        EXPECT_EQ(c.report.find(r.typo ? typo : topic) != std::string::npos, true) << c.report;
+        EXPECT_EQ(c.report.find(r.typo ? topic : typo), std::string::npos) << c.report;
+    }
+}
+
+TEST(CheckStringFile, TextsWiderThanATerminalLine) {
+    const std::string wide(77, 'w');
+    const std::string fits(76, 'f');
+    std::string accented;  // 76 characters of two bytes each: fits
+    for (int i = 0; i < 76; ++i) {
+        accented += "\xc3\xa9";
+    }
+    const checked c = check_contents(
+        "# notes count lines from 1\n"
+        ":zz0:" +
+        fits +
+        "\n"
+        ":zz1:" +
+        wide +
+        "\n"
+        "\n"
+        ":hp:" +
+        accented +
+        "\n"
+        ":op:" +
+        accented +
+        "e\n"
+        ":a b:" +
+        std::string(200, '-') + "\r\n");
+    const std::vector<std::string> notes = {
+        "note: line 3: the text of zz1 is 77 columns wide, more than 76",
+        "note: line 6: the text of op is 77 columns wide, more than 76",
+        "note: line 7: the text of \"a b\" is 200 columns wide, more than 76",
+    };
+    std::vector<std::string> found;
+    for (std::size_t at = c.report.find("note: "); at != std::string::npos;
+         at = c.report.find("note: ", at + 1)) {
+        found.push_back(c.report.substr(at, c.report.find('\n', at) - at));
+    }
+    EXPECT_EQ(found, notes) << c.report;
 }
 
 TEST(CheckStringFile, LeavesTheTableReleased) {
     reset_program_state();
-    check_contents(complete_file());
+    check_contents(every_key_string_file());
     EXPECT_EQ(strings.entry_count, 0);
     EXPECT_EQ(strings.text_buffer, nullptr);
 }
@@ -286,11 +379,18 @@ TEST(CheckStringFile, ShippedFilePasses) {
 
 TEST(LookedUpKeys, FixedKeysThenRatingKeysEachOnce) {
     const std::vector<std::string> keys = looked_up_keys();
-    ASSERT_EQ(keys.size(), 180u);  // seven fixed keys and 173 rating keys
+    ASSERT_EQ(keys.size(), 180u);  // seven fixed keys, spf and 172 rating keys
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
     const std::vector<std::string> fixed(keys.begin(), keys.begin() + 8);
     EXPECT_EQ(fixed,
               (std::vector<std::string>{"zz0", "zz6", "zz1", "zz3", "zz4", "zz5", "hp", "spf"}));
+}
+
+TEST(LookedUpKeys, StoredFixtureIsMadeFromTheKeyList) {
+    // The end-to-end cases read the stored copy; it must list exactly the keys kavlor looks up.
+    EXPECT_EQ(read_file(stored_every_key_file_path()), every_key_string_file())
+        << "tests/fixtures/every_key.str no longer matches the key list; rewrite it from "
+           "every_key_string_file()";
 }
 
 TEST(JoinKeyRuns, Rows) {
@@ -349,50 +449,73 @@ program_run run_program_with(std::vector<std::string> args) {
 
 TEST(RunCheckProgram, Arguments) {
     temp_dir dir;
-    const std::string good = dir.write("good.str", complete_file());
-    const std::string usage = "usage: kavlor-check [FILE]  (FILE: kavlor.str if none is given)\n";
+    const std::string good = dir.write("good.str", every_key_string_file());
+    dir.write("-x.str", every_key_string_file());
+    const std::string usage =
+        "usage: kavlor-check [--] [FILE]  (FILE: kavlor.str if none is given)\n"
+        "       kavlor-check -h | --help | --version\n";
+    const std::string version = "kavlor-check " + std::string(kavlor_version) + "\n";
+    const std::string report = "loads, 180 entries";  // any report of the good file
     struct row {
         const char* name;
         std::vector<std::string> args;
         int status;
+        std::string out;  // the whole of it, or the part that a report must hold
         std::string err;
     };
     const row rows[] = {
-        {"a file", {good}, check_passed, ""},
-        {"help", {"--help"}, check_passed, ""},
-        {"help beside a file", {good, "--help"}, check_passed, ""},
+        {"a file", {good}, check_passed, report, ""},
+        {"-h", {"-h"}, check_passed, usage, ""},
+        {"--help", {"--help"}, check_passed, usage, ""},
+        {"help beside a file", {good, "--help"}, check_passed, usage, ""},
+        {"version", {"--version"}, check_passed, version, ""},
+        {"help before version", {"--version", "-h"}, check_passed, usage, ""},
+        {"-- ends the options", {"--", good}, check_passed, report, ""},
+        {"-- before a file named like an option", {"--", "-x.str"}, check_passed, report, ""},
+        {"-- then -h is a file", {"--", "-h"}, check_failed, "-h: does not load", ""},
         {"two files",
          {good, good},
          check_usage_error,
+         "",
          "kavlor-check: more than one file given\n" + usage},
-        {"unknown option", {"-x"}, check_usage_error, "kavlor-check: unknown option -x\n" + usage},
-        {"a lone dash", {"-"}, check_usage_error, "kavlor-check: unknown option -\n" + usage},
-        {"a double dash",
-         {"--", good},
+        {"unknown option",
+         {"-x"},
          check_usage_error,
-         "kavlor-check: unknown option --\n" + usage},
+         "",
+         "kavlor-check: unknown option -x\n" + usage},
+        {"a file named like an option, without --",
+         {"-x.str"},
+         check_usage_error,
+         "",
+         "kavlor-check: unknown option -x.str\n" + usage},
+        {"a lone dash", {"-"}, check_usage_error, "", "kavlor-check: unknown option -\n" + usage},
         {"an option after a file",
          {good, "-help"},
          check_usage_error,
+         "",
          "kavlor-check: unknown option -help\n" + usage},
-        {"a missing file", {dir.file("none.str")}, check_failed, ""},
+        {"a missing file", {dir.file("none.str")}, check_failed, "does not load", ""},
     };
+    // Relative names are looked up in the test folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         const program_run run = run_program_with(r.args);
         EXPECT_EQ(run.status, r.status);
         EXPECT_EQ(run.err, r.err);
-        if (r.status == check_usage_error) {
-            EXPECT_EQ(run.out, "");
+        if (r.out.ends_with('\n') || r.out.empty()) {
+            EXPECT_EQ(run.out, r.out);
+        } else {
+            EXPECT_NE(run.out.find(r.out), std::string::npos) << run.out;
         }
     }
-    EXPECT_EQ(run_program_with({"--help"}).out, usage);
-    EXPECT_EQ(run_program_with({good}).out.find(good + ": loads, 180 entries"), 0u);
+    std::filesystem::current_path(before);
 }
 
 TEST(RunCheckProgram, OutputThatCannotBeWritten) {
     temp_dir dir;
-    const std::string good = dir.write("good.str", complete_file());
+    const std::string good = dir.write("good.str", every_key_string_file());
     std::vector<std::string> args = {"kavlor-check", good};
     char* argv[] = {args[0].data(), args[1].data(), nullptr};
     std::FILE* full = std::fopen("/dev/full", "w");

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 
 #include "base/run_settings.hpp"
+#include "driver/diagnostics.hpp"
 #include "driver/keyboard.hpp"
 #include "profile/profile_roll.hpp"
 #include "text/fixed_keys.hpp"
@@ -65,8 +67,32 @@ bool names_string_file(const char* path) {
            target.st_dev == loaded.st_dev && target.st_ino == loaded.st_ino;
 }
 
+// Opens the output file at `path` for writing, or says on standard error why not; returns
+// nullptr when it is not opened.
+std::FILE* open_for_output(const char* path) {
+    if (path[0] == '\0') {
+        report_output_failure(path, output_refusal::no_name, 0);
+        return nullptr;
+    }
+    if (names_string_file(path)) {
+        report_output_failure(path, output_refusal::string_file, 0);
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr) {
+        report_output_failure(path, output_refusal::open_failed, errno);
+    }
+    return file;
+}
+
 void open_output_file(const char* path) {
-    std::FILE* file = path[0] == '\0' || names_string_file(path) ? nullptr : std::fopen(path, "w");
+    // Bytes the earlier file still buffers go out first: if this -o names the same file, the
+    // opening empties it, and those bytes must not land over what this file receives when
+    // the earlier stream closes.
+    if (settings.out_file != nullptr && std::fflush(settings.out_file) != 0) {
+        settings.write_failed = true;
+    }
+    std::FILE* file = open_for_output(path);
     if (file == nullptr) {
         settings.open_failed = true;
         show_string(key_open_failed);

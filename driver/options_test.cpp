@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/run_settings.hpp"
 #include "profile/profile_state.hpp"
 #include "tests/support/capture.hpp"
+#include "text/string_table.hpp"
 
 namespace {
 
@@ -20,6 +22,7 @@ const std::string help_wait = "\n\npress\n\n\n";
 struct parsed {
     int result = 0;
     std::string screen;
+    std::string errors;      // standard error, with the folder shown as "DIR/"
     std::string stdin_left;  // what the option step left unread
     run_settings after;
     std::string upp;
@@ -29,7 +32,10 @@ struct parsed {
 // folder), with `input` on standard input, and closes any file it opened.
 parsed parse(std::vector<std::string> args, const std::string& input, const temp_dir& dir) {
     reset_program_state();
-    EXPECT_EQ(load_strings(fixture), 1);
+    // As in a run: the string file in the working directory, which -o must never empty.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    EXPECT_EQ(load_string_table(dir.write(string_file_name, fixture).c_str()), 1);
     feed_stdin(input);
     std::vector<char*> argv;
     std::string program = "kavlor";
@@ -43,9 +49,15 @@ parsed parse(std::vector<std::string> args, const std::string& input, const temp
     argv.push_back(nullptr);
     parsed p;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     p.result = parse_options(static_cast<int>(args.size() + 1), argv.data());
     std::fflush(stdout);
     p.screen = testing::internal::GetCapturedStdout();
+    p.errors = testing::internal::GetCapturedStderr();
+    for (std::size_t at = p.errors.find(dir.path() + "/"); at != std::string::npos;
+         at = p.errors.find(dir.path() + "/")) {
+        p.errors.erase(at, dir.path().size()).insert(at, "DIR");
+    }
     for (int ch; (ch = std::getchar()) != EOF;) {
         p.stdin_left += static_cast<char>(ch);
     }
@@ -54,6 +66,8 @@ parsed parse(std::vector<std::string> args, const std::string& input, const temp
     if (settings.out_file != nullptr) {
         std::fclose(settings.out_file);
     }
+    EXPECT_EQ(read_file(dir.file(string_file_name)), fixture);
+    std::filesystem::current_path(before);
     reset_program_state();
     return p;
 }
@@ -117,20 +131,40 @@ TEST(ParseOptions, OutputFilesAndQuiet) {
         bool quiet;
         bool open_failed;
         std::string stdin_left;
+        std::string errors;
     };
+    const std::string no_name =
+        "kavlor: -o: the file name goes in the same argument, as in -oFILE\n";
+    const std::string no_folder = "kavlor: DIR/missing/a: No such file or directory\n";
     const row rows[] = {
-        {{"-oDIR/a"}, "", "", true, false, false, ""},
-        {{"-s"}, "", "", false, false, false, ""},
-        {{"-sfoo", "-oDIR/a"}, "", "", true, true, false, ""},
-        {{"-oDIR/a", "-s"}, "", "", true, true, false, ""},
-        {{"-o"}, "xy\n", fail_sequence, false, false, true, "y\n"},
-        {{"-o", "DIR/a"}, "", fail_sequence, false, false, true, ""},
-        {{"-oDIR/missing/a"}, "", fail_sequence, false, false, true, ""},
-        {{"-oDIR/"}, "", fail_sequence, false, false, true, ""},
-        {{"-o", "-s"}, "", fail_sequence, false, false, true, ""},
-        {{"-oDIR/a", "-oDIR/b"}, "", "", true, false, false, ""},
-        {{"-oDIR/missing/a", "-oDIR/b"}, "ab", fail_sequence, true, false, true, "b"},
-        {{"-o", "-o"}, "ab", fail_sequence + fail_sequence, false, false, true, ""},
+        {{"-oDIR/a"}, "", "", true, false, false, "", ""},
+        {{"-s"}, "", "", false, false, false, "", ""},
+        {{"-sfoo", "-oDIR/a"}, "", "", true, true, false, "", ""},
+        {{"-oDIR/a", "-s"}, "", "", true, true, false, "", ""},
+        {{"-o"}, "xy\n", fail_sequence, false, false, true, "y\n", no_name},
+        {{"-o", "DIR/a"}, "", fail_sequence, false, false, true, "", no_name},
+        {{"-oDIR/missing/a"}, "", fail_sequence, false, false, true, "", no_folder},
+        {{"-oDIR/"}, "", fail_sequence, false, false, true, "", "kavlor: DIR/: Is a directory\n"},
+        {{"-o", "-s"}, "", fail_sequence, false, false, true, "", no_name},
+        {{"-oDIR/a", "-oDIR/b"}, "", "", true, false, false, "", ""},
+        {{"-oDIR/missing/a", "-oDIR/b"}, "ab", fail_sequence, true, false, true, "b", no_folder},
+        {{"-o", "-o"},
+         "ab",
+         fail_sequence + fail_sequence,
+         false,
+         false,
+         true,
+         "",
+         no_name + no_name},
+        {{"-okavlor.str"},
+         "",
+         fail_sequence,
+         false,
+         false,
+         true,
+         "",
+         "kavlor: kavlor.str: refused as the output file, so the texts of the string file are "
+         "not lost\n"},
     };
     for (const row& r : rows) {
         const std::string name = testing::PrintToString(r.args);
@@ -138,6 +172,7 @@ TEST(ParseOptions, OutputFilesAndQuiet) {
         const parsed p = parse(r.args, r.input, dir);
         EXPECT_EQ(p.result, 0) << name;
         EXPECT_EQ(p.screen, r.screen) << name;
+        EXPECT_EQ(p.errors, r.errors) << name;
         EXPECT_EQ(p.after.to_file, r.to_file) << name;
         EXPECT_EQ(p.after.quiet, r.quiet) << name;
         EXPECT_EQ(p.after.open_failed, r.open_failed) << name;
@@ -157,6 +192,13 @@ TEST(ParseOptions, LaterFilesAndFailuresAfterAnOpenFile) {
     EXPECT_TRUE(p.after.quiet);
     EXPECT_EQ(p.screen, fail_sequence);
     EXPECT_EQ(read_file(dir.file("c")), fail_sequence);
+    // The same path again after a failure that wrote into it: the earlier stream's bytes are
+    // written out before the second opening empties the file, so they cannot land over what
+    // the file receives afterwards.
+    const parsed again = parse({"-oDIR/d", "-o", "-oDIR/d"}, "k", dir);
+    EXPECT_TRUE(again.after.to_file);
+    EXPECT_FALSE(again.after.write_failed);
+    EXPECT_EQ(read_file(dir.file("d")), "");
 }
 
 TEST(ParseOptions, Help) {

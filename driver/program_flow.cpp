@@ -6,6 +6,7 @@
 
 #include "base/run_settings.hpp"
 #include "base/standard_streams.hpp"
+#include "driver/diagnostics.hpp"
 #include "driver/keyboard.hpp"
 #include "driver/options.hpp"
 #include "profile/profile_report.hpp"
@@ -62,6 +63,7 @@ int run_program(int argc, char** argv) {
     int status = 0;
     if (load_string_table() == 0) {
         std::puts("\nError: Cannot load kavlor.str text file!\n");
+        report_load_failure(string_file_name, strings.file);
         read_answer();
         status = 1;
     } else if (parse_options(argc, argv) == 0) {

@@ -206,10 +206,65 @@ void look_up_input_keys(std::string_view file) {
     }
 }
 
-void expand_every_text() {
+void expand_every_text(std::FILE* out) {
     for (std::int32_t i = 0; i < strings.entry_count; ++i) {
-        write_format(process.null_stream, strings.entries[static_cast<std::size_t>(i)].text,
-                     score_argument);
+        write_format(out, strings.entries[static_cast<std::size_t>(i)].text, score_argument);
+    }
+}
+
+// A stream whose bytes land in a string, buffered by the C library like a file or a terminal:
+// fully, by line, not at all, or through a buffer of a few bytes. A write that overran the
+// stream's buffer would show under the sanitizers; one that lost or doubled bytes, in the
+// comparison of the strings.
+struct buffering {
+    int mode;
+    std::size_t size;  // 0: the library's own buffer
+};
+constexpr buffering bufferings[] = {
+    {_IOFBF, 0}, {_IOLBF, 0}, {_IONBF, 0}, {_IOFBF, 7}, {_IOLBF, 3}};
+
+ssize_t append_to_string(void* cookie, const char* data, std::size_t size) {
+    static_cast<std::string*>(cookie)->append(data, size);
+    return static_cast<ssize_t>(size);
+}
+
+std::FILE* open_string_stream(std::string& bytes, const buffering& how, std::vector<char>& buffer) {
+    cookie_io_functions_t functions{};
+    functions.write = append_to_string;
+    std::FILE* stream = fopencookie(&bytes, "w", functions);
+    if (stream == nullptr) {
+        std::abort();
+    }
+    buffer.assign(how.size, '\0');
+    if (std::setvbuf(stream, how.size > 0 ? buffer.data() : nullptr, how.mode, how.size) != 0) {
+        std::abort();
+    }
+    return stream;
+}
+
+// The score line, the fixed keys and every text as a format, written into a stream of each
+// kind of buffering: every kind must receive the same bytes.
+void write_into_every_buffering() {
+    std::string first;
+    for (const buffering& how : bufferings) {
+        std::string bytes;
+        std::vector<char> buffer;
+        std::FILE* stream = open_string_stream(bytes, how, buffer);
+        settings.out_file = stream;
+        show_string_format(rating_keys[0], score_argument);
+        for (const char* key : fixed_keys) {
+            show_string(key);
+        }
+        expand_every_text(stream);
+        settings.out_file = process.null_stream;
+        if (std::fclose(stream) != 0) {
+            std::abort();
+        }
+        if (&how == &bufferings[0]) {
+            first = std::move(bytes);
+        } else if (bytes != first) {
+            __builtin_trap();
+        }
     }
 }
 
@@ -259,7 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     look_up_everything("");
     if (expand_formats) {
-        expand_every_text();
+        expand_every_text(process.null_stream);
+        write_into_every_buffering();
     }
 
     release_string_table();

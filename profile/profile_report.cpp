@@ -20,10 +20,8 @@ constexpr std::int32_t last_plain_cd = 49;
 // Looks up the texts of one rating under its prefix and value, e.g. dr7 or cd51.
 void show_rating(rating_slot slot) {
     const rating& r = current_profile.ratings[slot];
-    // Zero-filled, so the bytes behind the key give its head without a test for its end.
-    rating_key_buffer key{};
-    compose_rating_key(r.key_prefix.data(), r.value, key);
-    show_string(key.data(), padded_key_head(key.data()));
+    rating_key_buffer key;
+    show_string(compose_rating_key(r.key_prefix.data(), r.value, key));
 }
 
 void show_cd_and_id() {

@@ -7,26 +7,10 @@
 #include "base/run_settings.hpp"
 #include "profile/profile_state.hpp"
 #include "tests/support/capture.hpp"
+#include "tests/support/every_key_file.hpp"
 #include "tests/support/scripted_dice.hpp"
 
 namespace {
-
-// Every key the report can look up, each text naming its key, and a score format.
-std::string naming_fixture() {
-    std::string fixture = ":spf:score %s\n:zz3:MISSING\n";
-    for (const char* prefix : {"dr", "al", "dv", "st", "ld", "re", "tl"}) {
-        for (int v = 0; v <= 15; ++v) {
-            fixture += std::string(":") + prefix + std::to_string(v) + ":" + prefix +
-                       std::to_string(v) + "\n";
-        }
-    }
-    for (int v = 1; v <= 20; ++v) {
-        fixture += ":cd" + std::to_string(v) + ":cd" + std::to_string(v) + "\n";
-        fixture += ":cd" + std::to_string(v + 50) + ":cd" + std::to_string(v + 50) + "\n";
-        fixture += ":id" + std::to_string(v) + ":id" + std::to_string(v) + "\n";
-    }
-    return fixture;
-}
 
 // Puts these values into the rating table and prints it.
 std::string print_values(const std::string& fixture, bool alt_mode, const std::string& upp,
@@ -58,22 +42,22 @@ TEST(PrintProfile, NormalAndAlternativeLayouts) {
          false,
          "7A8596",
          {2, 4, 7, 12, 8, 6, 0, 15, 8, 6, 6},
-         "UPP: 7A8596\n\ndr8\nal6\ndv0\nst15\nld8\nre6\ntl6\n \ncd7\nid12\n \nscore 2.4 \n \n"},
+         "UPP: 7A8596\n\ndr8\nal6\ndv0\nst15\nld8\nre6\ntl6\n \ncd7\nid12\n \nspf 2.4 \n \n"},
         {"equal dice: no id line",
          false,
          "222222",
          {0, 0, 59, -1, 0, 7, 2, 0, 0, 0, 0},
-         "UPP: 222222\n\ndr0\nal7\ndv2\nst0\nld0\nre0\ntl0\n \ncd59\n \nscore 0.0 \n \n"},
+         "UPP: 222222\n\ndr0\nal7\ndv2\nst0\nld0\nre0\ntl0\n \ncd59\n \nspf 0.0 \n \n"},
         {"zero characters show as 0",
          false,
          std::string("77\0\0\0\0", 6),
          {5, 0, 1, 2, 0, 0, 0, 2, 2, 0, 0},
-         "UPP: 770000\n\ndr0\nal0\ndv0\nst2\nld2\nre0\ntl0\n \ncd1\nid2\n \nscore 5.0 \n \n"},
+         "UPP: 770000\n\ndr0\nal0\ndv0\nst2\nld2\nre0\ntl0\n \ncd1\nid2\n \nspf 5.0 \n \n"},
         {"other bytes are written as they are",
          false,
          "\xff z:%\n",
          {0, 7, 20, 20, 1, 1, 1, 1, 1, 1, 1},
-         "UPP: \xff z:%\n\n\ndr1\nal1\ndv1\nst1\nld1\nre1\ntl1\n \ncd20\nid20\n \nscore 0.7 \n \n"},
+         "UPP: \xff z:%\n\n\ndr1\nal1\ndv1\nst1\nld1\nre1\ntl1\n \ncd20\nid20\n \nspf 0.7 \n \n"},
         {"alternative mode",
          true,
          "778596",
@@ -86,7 +70,8 @@ TEST(PrintProfile, NormalAndAlternativeLayouts) {
          "dv15\n \ncd70\n \n \n"},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(print_values(naming_fixture(), r.alt_mode, r.upp, r.slots), r.expected) << r.name;
+        EXPECT_EQ(print_values(every_key_string_file(), r.alt_mode, r.upp, r.slots), r.expected)
+            << r.name;
     }
 }
 
@@ -117,7 +102,7 @@ TEST(PrintProfile, StringFileShapesTheLines) {
 }
 
 TEST(ProfileStep, RollsTheCodeUnlessOneWasGiven) {
-    const std::string fixture = naming_fixture();
+    const std::string fixture = every_key_string_file();
     for (bool given : {false, true}) {
         for (bool alt : {false, true}) {
             captured_output out;
@@ -134,7 +119,7 @@ TEST(ProfileStep, RollsTheCodeUnlessOneWasGiven) {
             if (!alt) {
                 EXPECT_EQ(out.text().substr(0, 11), "UPP: " + code);
             }
-            EXPECT_EQ(out.text().find("MISSING"), std::string::npos);
+            EXPECT_EQ(out.text().find("zz3 missing"), std::string::npos);
         }
     }
 }

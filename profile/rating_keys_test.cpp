@@ -11,6 +11,7 @@
 #include "profile/profile_report.hpp"
 #include "profile/profile_roll.hpp"
 #include "tests/support/capture.hpp"
+#include "tests/support/every_key_file.hpp"
 #include "tests/support/scripted_dice.hpp"
 
 namespace {
@@ -123,18 +124,14 @@ TEST(RatingKeys, RangesHoldEveryValueTheRollGivesAndNoMore) {
 
 TEST(RatingKeys, EveryKeyTheReportLooksUpIsListed) {
     // Each listed key names itself; anything else would show the fallback.
-    std::string fixture = ":zz3:MISSING\n";
-    for (const std::string& key : rating_keys()) {
-        fixture += ":" + key + ":" + key + "\n";
-    }
     captured_output out;
-    ASSERT_EQ(load_strings(fixture), 1);
+    ASSERT_EQ(load_strings(every_key_string_file()), 1);
     for (const extreme_dice& d : extremes()) {
         roll_extreme(d);
         print_profile();
     }
     const std::string report = out.text();
-    EXPECT_EQ(report.find("MISSING"), std::string::npos) << report;
+    EXPECT_EQ(report.find("zz3 missing"), std::string::npos) << report;
 }
 
 TEST(RatingKeys, ListInSlotOrderEachOnce) {

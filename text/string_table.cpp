@@ -16,6 +16,40 @@ string_table strings;
 
 namespace {
 
+// A lookup compares the key tags of this many entries at a time, side by side in vector
+// registers, without a branch.
+constexpr std::size_t tag_block = 64;
+constexpr std::size_t tag_slots = (entry_slots + tag_block - 1) / tag_block * tag_block;
+
+// What the lookups keep of each entry beside the table, made at each load from its entries.
+struct lookup_index {
+    // Two bytes of each key, mixed from its first four, so that a lookup rejects most entries
+    // at eight to a vector compare. The slots after the last entry may hold anything: a
+    // lookup never takes them.
+    std::array<std::uint16_t, tag_slots> key_tags{};
+    // The first four bytes of each key, zero-padded: an entry whose tag agrees is rejected or
+    // taken on this one comparison, unless the keys are longer.
+    std::array<std::uint32_t, entry_slots> key_heads{};
+    // strlen of each text, so a match is written without scanning it again.
+    std::array<std::uint32_t, entry_slots> text_lengths{};
+};
+lookup_index table_index;
+
+// The head of the first four bytes of a key, zero-padded behind its terminator.
+constexpr std::uint32_t key_head(const char* key) {
+    std::uint32_t head = 0;
+    for (unsigned shift = 0; shift < 32 && *key != '\0'; shift += 8, ++key) {
+        head |= static_cast<std::uint32_t>(static_cast<unsigned char>(*key)) << shift;
+    }
+    return head;
+}
+
+// The tag of a head: its top half after a multiplication that lets every byte of the head
+// reach it, so keys that differ only in a digit (dr7, dr8) get different tags.
+constexpr std::uint16_t key_tag(std::uint32_t head) {
+    return static_cast<std::uint16_t>((head * 0x9e3779b1u) >> 16);
+}
+
 // Records every line that starts with a colon and holds a second one as an entry: the key
 // runs up to that colon, which becomes its terminator, and the text is the rest.
 void collect_entries(string_table& table) {
@@ -32,10 +66,10 @@ void collect_entries(string_table& table) {
         *colon = '\0';
         const auto slot = static_cast<std::size_t>(table.entry_count++);
         table.entries[slot] = {line + 1, colon + 1};
-        table.key_heads[slot] = key_head(line + 1);
-        table.key_tags[slot] = key_tag(table.key_heads[slot]);
+        table_index.key_heads[slot] = key_head(line + 1);
+        table_index.key_tags[slot] = key_tag(table_index.key_heads[slot]);
         // The text ends at the NUL that replaced its line break, or at a NUL of the file.
-        table.text_lengths[slot] = static_cast<std::uint32_t>(std::strlen(colon + 1));
+        table_index.text_lengths[slot] = static_cast<std::uint32_t>(std::strlen(colon + 1));
     }
 }
 
@@ -72,7 +106,7 @@ inline std::uint64_t agreeing_tags(const std::uint16_t* tags, std::uint16_t tag)
 // holds the whole of a key shorter than four bytes, terminator included; beyond that, the
 // rest of the two keys decides.
 bool key_matches(std::size_t slot, const char* key, std::uint32_t head) {
-    if (strings.key_heads[slot] != head) {
+    if (table_index.key_heads[slot] != head) {
         return false;
     }
     if ((head >> 24) == 0) {
@@ -99,14 +133,14 @@ int write_matches(const char* key, std::uint32_t head, Writer write) {
     const auto count = static_cast<std::size_t>(strings.entry_count);
     int written = 0;
     for (std::size_t block = 0; block < count; block += tag_block) {
-        std::uint64_t bits = agreeing_tags(&strings.key_tags[block], tag);
+        std::uint64_t bits = agreeing_tags(&table_index.key_tags[block], tag);
         if (count - block < tag_block) {
             bits &= (std::uint64_t{1} << (count - block)) - 1;  // slots past the last entry
         }
         for (; bits != 0; bits &= bits - 1) {
             const std::size_t slot = block + static_cast<std::size_t>(std::countr_zero(bits));
             if (key_matches(slot, key, head)) {
-                write(std::string_view(strings.entries[slot].text, strings.text_lengths[slot]));
+                write(std::string_view(strings.entries[slot].text, table_index.text_lengths[slot]));
                 ++written;
             }
         }
@@ -128,14 +162,22 @@ void show_fallback(text_writer write) {
 
 }  // namespace
 
-int load_string_table(const char* path) {
+bool fill_string_table(const char* path) {
     strings.entry_count = 0;
-    strings.line_count = read_text_lines(path, strings.text_buffer, strings.line_table);
+    strings.file = read_text_lines(path, strings.text_buffer, strings.line_table);
+    strings.line_count = strings.file.code;
     if (strings.line_count <= 0) {
+        return false;
+    }
+    collect_entries(strings);
+    return true;
+}
+
+int load_string_table(const char* path) {
+    if (!fill_string_table(path)) {
         std::printf("Error: Cannot load textfile - Error code %d\n", strings.line_count);
         return 0;
     }
-    collect_entries(strings);
     return 1;
 }
 
@@ -147,14 +189,11 @@ void release_string_table() {
     strings.text_buffer.reset();
     strings.entry_count = 0;
     strings.line_count = 0;
+    strings.file = {};
 }
 
 void show_string(const char* key) {
-    show_string(key, key_head(key));
-}
-
-void show_string(const char* key, std::uint32_t head) {
-    if (write_matches(key, head, out_line) == 0) {
+    if (write_matches(key, out_line) == 0) {
         show_fallback(out_line);
     }
 }
@@ -178,7 +217,7 @@ void show_help(const char* topic) {
     for (std::int32_t i = 0; i < strings.entry_count; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         if (std::strncmp(strings.entries[slot].key, topic, 2) == 0) {
-            out_line(std::string_view(strings.entries[slot].text, strings.text_lengths[slot]));
+            out_line(std::string_view(strings.entries[slot].text, table_index.text_lengths[slot]));
             ++written;
         }
     }

@@ -1,6 +1,12 @@
 #include "text/text_lines.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -9,92 +15,193 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
-// Overwrites the line breaks of data[0, size) with NUL and records the line starts.
-// Returns the count of line breaks, or read_too_many_lines before a slot would overflow.
-std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines) {
-    std::int32_t count = 0;
-    lines[0] = data;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] != '\r' && data[i] != '\n') {
-            continue;
-        }
-        if (count == max_line_breaks) {
-            return read_too_many_lines;
-        }
-        data[i] = '\0';
-        ++count;
-        lines[static_cast<std::size_t>(count)] = data + i + 1;
+file_kind kind_of(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return file_kind::regular;
     }
-    lines[static_cast<std::size_t>(count) + 1] = nullptr;
-    return count;
+    if (S_ISDIR(mode)) {
+        return file_kind::directory;
+    }
+    if (S_ISFIFO(mode)) {
+        return file_kind::fifo;
+    }
+    if (S_ISCHR(mode)) {
+        return file_kind::character_device;
+    }
+    if (S_ISBLK(mode)) {
+        return file_kind::block_device;
+    }
+    return file_kind::other;
 }
 
-}  // namespace
+// Opens `path` for reading as fopen(path, "rb") would, but without waiting: opening a FIFO
+// blocks until a writer comes, so the open itself does not wait. Reads block as they always
+// do. Records the kind of file in `facts`; returns nullptr, with errno set, on failure.
+std::FILE* open_without_waiting(const char* path, file_facts& facts) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) == 0) {
+        facts.kind = kind_of(status.st_mode);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) {
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
 
-std::int32_t read_text_lines(const char* path, text_buffer_ptr& buffer, line_table_slots& lines) {
-    buffer.reset();
-    file_ptr file(std::fopen(path, "rb"));
+// Overwrites the line breaks of data[0, size) with NUL and records the line starts; past the
+// limit it only counts, so that the facts tell how far over it the file is. Returns the
+// count of line breaks, or read_too_many_lines.
+std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines, file_facts& facts) {
+    std::int64_t count = 0;
+    std::size_t after_last_break = 0;
+    lines[0] = data;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char ch = data[i];
+        if (ch != '\r' && ch != '\n') {
+            continue;
+        }
+        if (ch == '\r') {
+            ++facts.carriage_returns;
+            facts.crlf_pairs += i + 1 < size && data[i + 1] == '\n' ? 1 : 0;
+        }
+        ++count;
+        after_last_break = i + 1;
+        if (count <= max_line_breaks) {
+            data[i] = '\0';
+            lines[static_cast<std::size_t>(count)] = data + i + 1;
+        }
+    }
+    facts.line_breaks = count;
+    facts.trailing_bytes = static_cast<std::int64_t>(size - after_last_break);
+    if (count > max_line_breaks) {
+        return read_too_many_lines;
+    }
+    lines[static_cast<std::size_t>(count) + 1] = nullptr;
+    return static_cast<std::int32_t>(count);
+}
+
+// Records the error of the step that failed, before anything else can change errno.
+std::int32_t failed(file_facts& facts, std::int32_t code, int error) {
+    facts.system_error = error;
+    return code;
+}
+
+// The steps of the read, in order; the first that fails ends it with its code.
+std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slots& lines,
+                       file_facts& facts) {
+    file_ptr file(open_without_waiting(path, facts));
     if (!file) {
-        return read_cannot_open;
+        return failed(facts, read_cannot_open, errno);
     }
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
-        return read_cannot_seek_end;
+        return failed(facts, read_cannot_seek_end, errno);
     }
     const long end = std::ftell(file.get());
     if (end < 0) {
-        return read_cannot_tell;
+        return failed(facts, read_cannot_tell, errno);
     }
+    facts.size = end;
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        return read_cannot_rewind;
+        return failed(facts, read_cannot_rewind, errno);
     }
     // Some files (a directory, say) report sizes no buffer could hold; no object may be
     // larger than PTRDIFF_MAX, so such a size never reaches malloc.
     const auto size = static_cast<std::size_t>(end);
     if (size > static_cast<std::size_t>(PTRDIFF_MAX) - buffer_slack) {
-        return read_no_memory;
+        return failed(facts, read_no_memory, ENOMEM);
     }
     text_buffer_ptr data(static_cast<char*>(std::malloc(size + buffer_slack)));
     if (!data) {
-        return read_no_memory;
+        return failed(facts, read_no_memory, ENOMEM);
     }
     // One request for every whole block of 512 the file might fill, plus a partial one.
     const std::size_t request = (size / buffer_slack + 1) * buffer_slack;
     const std::size_t got = std::fread(data.get(), 1, request, file.get());
+    if (std::ferror(file.get())) {
+        return failed(facts, read_failed, errno);
+    }
     // A file that shrank while being read would leave bytes of the split unread.
-    if (std::ferror(file.get()) || got < size) {
-        return read_failed;
+    if (got < size) {
+        facts.shrank = true;
+        return failed(facts, read_failed, 0);
     }
     if (std::fclose(file.release()) != 0) {
-        return read_cannot_close;
+        return failed(facts, read_cannot_close, errno);
     }
-    const std::int32_t count = split_lines(data.get(), size, lines);
+    const std::int32_t count = split_lines(data.get(), size, lines, facts);
     if (count >= 0) {
         buffer = std::move(data);
     }
     return count;
 }
 
-const char* describe_read_result(std::int32_t code) {
-    switch (code) {
-        case read_cannot_open:
-            return "the file cannot be opened for reading";
-        case read_cannot_seek_end:
-            return "seeking to the end of the file failed";
-        case read_cannot_tell:
-            return "the size of the file cannot be taken";
-        case read_cannot_rewind:
-            return "seeking back to the start of the file failed";
-        case read_no_memory:
-            return "there is no memory for a buffer of the file's size";
-        case read_failed:
-            return "reading the file failed";
-        case read_cannot_close:
-            return "closing the file failed";
-        case read_too_many_lines:
-            return "the file holds more than 298 line breaks";
-        case 0:
-            return "the file holds no line break";
-        default:
-            return code > 0 ? "the file was read" : "unknown error";
+const char* kind_words(file_kind kind) {
+    switch (kind) {
+        case file_kind::directory:
+            return "is a directory";
+        case file_kind::fifo:
+            return "is a FIFO, not a regular file";
+        case file_kind::character_device:
+            return "is a character device, not a regular file";
+        case file_kind::block_device:
+            return "is a block device, not a regular file";
+        case file_kind::other:
+            return "is not a regular file";
+        case file_kind::unknown:
+        case file_kind::regular:
+            break;
     }
+    return nullptr;
+}
+
+}  // namespace
+
+file_facts read_text_lines(const char* path, text_buffer_ptr& buffer, line_table_slots& lines) {
+    buffer.reset();
+    file_facts facts;
+    facts.code = read_into(path, buffer, lines, facts);
+    return facts;
+}
+
+const char* describe_read_failure(const file_facts& facts, reason_words& words) {
+    const auto say = [&words](const char* text) {
+        std::snprintf(words.data(), words.size(), "%s", text);
+        return words.data();
+    };
+    if (facts.code > 0) {
+        return say("loads");
+    }
+    // What the file is explains more than the step at which it failed.
+    if (const char* kind = kind_words(facts.kind); kind != nullptr) {
+        return say(kind);
+    }
+    switch (facts.code) {
+        case 0:
+            return say(facts.size == 0 ? "is empty" : "holds no line break");
+        case read_too_many_lines:
+            std::snprintf(words.data(), words.size(), "holds %lld line breaks, more than %d",
+                          static_cast<long long>(facts.line_breaks), max_line_breaks);
+            return words.data();
+        case read_no_memory:
+            return say("is too large for memory");
+        case read_failed:
+            if (facts.shrank) {
+                return say("shrank while it was read");
+            }
+            break;
+        default:
+            break;
+    }
+    return say(facts.system_error != 0 ? std::strerror(facts.system_error) : "cannot be read");
 }

@@ -1,7 +1,9 @@
-// Reading a string file into one buffer and splitting it into lines in place.
+// Reading a string file into one buffer and splitting it into lines in place. The reader
+// prints nothing: it returns what it found, and its callers decide what to say.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -33,12 +35,48 @@ enum read_error : std::int32_t {
 // Extra bytes allocated behind the file's contents; the read request may reach into them.
 constexpr std::size_t buffer_slack = 512;
 
+// What the file turned out to be, once it was open.
+enum class file_kind : std::uint8_t {
+    unknown,  // not opened
+    regular,
+    directory,
+    fifo,
+    character_device,
+    block_device,
+    other,  // a socket, say
+};
+
+// What reading a file found.
+struct file_facts {
+    // The number of line breaks (0 or more), or one of the read_error codes.
+    std::int32_t code = read_cannot_open;
+    // errno of the step that failed, or 0 where the failure is no system error.
+    int system_error = 0;
+    file_kind kind = file_kind::unknown;
+    // The measured size, or -1 when it was not measured.
+    std::int64_t size = -1;
+    // Within the measured size, once it was read: every CR and LF (also beyond the limit),
+    // the CRs among them and those of the CRs that an LF follows, and the bytes after the
+    // last line break, which form no line.
+    std::int64_t line_breaks = 0;
+    std::int64_t carriage_returns = 0;
+    std::int64_t crlf_pairs = 0;
+    std::int64_t trailing_bytes = 0;
+    // The read gave fewer bytes than the measured size.
+    bool shrank = false;
+};
+
 // Reads the whole file at `path` into a new buffer handed to `buffer`, overwrites every CR
 // and LF with NUL, and fills `lines`: slot 0 is the start of the buffer, slot i the byte
-// after the i-th line break, and the slot after the last one filled is empty.
-// Returns the number of line breaks (0 for a file without any), or one of the read_error
-// codes; on an error `buffer` is left empty and the file is closed.
-std::int32_t read_text_lines(const char* path, text_buffer_ptr& buffer, line_table_slots& lines);
+// after the i-th line break, and the slot after the last one filled is empty. Never blocks
+// (a FIFO is refused as a file whose size cannot be taken) and never reads more than the
+// measured size and the slack.
+// Returns the facts; their code is the number of line breaks, or a read_error code, and then
+// `buffer` is left empty and the file is closed.
+file_facts read_text_lines(const char* path, text_buffer_ptr& buffer, line_table_slots& lines);
 
-// A short description of a read_text_lines code, for people.
-const char* describe_read_result(std::int32_t code);
+// Why a read failed, in a few words that follow the file's name ("is a directory", "holds no
+// line break", or the system's error text), written into `words`; returns words.data().
+// For a read that succeeded, "loads".
+using reason_words = std::array<char, 96>;
+const char* describe_read_failure(const file_facts& facts, reason_words& words);

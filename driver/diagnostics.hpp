@@ -1,0 +1,20 @@
+// Messages for the person at the screen on why something failed: one line each on standard
+// error, in the form "kavlor: ...". Standard output never receives them.
+#pragma once
+
+#include "text/text_lines.hpp"
+
+// The string file at `path` did not load: names it in full, says why and where this build
+// installs the shipped one; when standard input is a terminal, adds that Enter ends the run.
+void report_load_failure(const char* path, const file_facts& facts);
+
+// Why an -o file was not opened.
+enum class output_refusal {
+    no_name,      // -o without a value
+    string_file,  // the path names the string file
+    open_failed,  // the system refused; see the error
+};
+
+// An -o whose file was not opened: names the path and says why (`error` is the errno of
+// open_failed).
+void report_output_failure(const char* path, output_refusal why, int error);
