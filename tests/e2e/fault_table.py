@@ -256,25 +256,13 @@ def check_row(row, result, kavlor, fake_time_lib):
 def main():
     parser = argparse.ArgumentParser(description="The fault table of the kavlor binary.")
     harness.add_binary_options(parser)
-    parser.add_argument("rows", nargs="*", metavar="ROW", help="run only rows whose name holds this")
+    harness.add_row_filter(parser)
     options = parser.parse_args()
     kavlor, fake_time_lib = harness.binaries(options)
-    names = [r.name for r in ROWS]
-    duplicates = {n for n in names if names.count(n) > 1}
-    if duplicates:
-        print(f"rows named twice: {sorted(duplicates)}")
-        return 1
-    passed = failed = 0
-    for row in ROWS:
-        if options.rows and not any(part in row.name for part in options.rows):
-            continue
-        result = run_row(row, kavlor, fake_time_lib)
-        if harness.report(row.name, check_row(row, result, kavlor, fake_time_lib)):
-            passed += 1
-        else:
-            failed += 1
-    print(f"fault table: {passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return harness.run_table(
+        "fault table", ROWS,
+        lambda row: check_row(row, run_row(row, kavlor, fake_time_lib), kavlor, fake_time_lib),
+        harness.holding(options.rows))
 
 
 if __name__ == "__main__":

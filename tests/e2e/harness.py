@@ -52,6 +52,9 @@ class _Folder:
 
 # A folder in a snapshot of the scratch folder or in a setup, where a file has its bytes.
 FOLDER = _Folder()
+# What the record of a run shows where the program named its scratch folder, whose name
+# changes from run to run (a failed load names the string file's full path).
+SCRATCH = b"$SCRATCH"
 
 
 def merged_asan_options(existing):
@@ -134,6 +137,13 @@ def write_files(scratch, files):
         else:
             with open(path, "wb") as f:
                 f.write(data)
+
+
+def unnamed(data, scratch):
+    """The bytes with every naming of the scratch folder replaced by SCRATCH."""
+    for name in {scratch, os.path.realpath(scratch)}:
+        data = data.replace(os.fsencode(name), SCRATCH)
+    return data
 
 
 def terminal_pair():
@@ -234,7 +244,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                 reader = threading.Thread(target=_read_until_hangup, args=(master, chunks))
                 reader.start()
             try:
-                out, err = proc.communicate(b"" if stdin_way == PIPE_AT_END else None, timeout=timeout)
+                out, err = proc.communicate(b"" if stdin_way == PIPE_AT_END else None,
+                                            timeout=timeout)
             except subprocess.TimeoutExpired:
                 proc.kill()
                 out, err = proc.communicate()
@@ -242,7 +253,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             if reader:
                 reader.join(timeout)
                 out = b"".join(chunks)
-            result.stdout, result.stderr = out or b"", err or b""
+            result.stdout = unnamed(out or b"", scratch)
+            result.stderr = unnamed(err or b"", scratch)
             result.status = None if result.hung else proc.returncode
         finally:
             for stream in opened:
@@ -285,6 +297,37 @@ def show_bytes_diff(label, expected, actual, names=("expected", "actual")):
     if len(diff) > limit:
         lines.append(f"  ... {len(diff) - limit} more diff lines")
     return lines
+
+
+def add_row_filter(parser):
+    parser.add_argument("rows", nargs="*", metavar="ROW",
+                        help="run only rows whose name holds this")
+
+
+def holding(wanted):
+    """A filter of rows: those whose name holds one of the texts `wanted`; all, when none."""
+    return lambda row: not wanted or any(part in row.name for part in wanted)
+
+
+def run_table(label, rows, check, keep=None, failed=0):
+    """Checks each row (anything with a name) that keep(row) keeps; check(row) returns its
+    problems. Prints the failures and a count, and returns the exit status; `failed` counts
+    failures found before."""
+    names = [row.name for row in rows]
+    named_twice = sorted({n for n in names if names.count(n) > 1})
+    if named_twice:
+        print(f"FAIL rows named twice: {named_twice}")
+        return 1
+    passed = 0
+    for row in rows:
+        if keep and not keep(row):
+            continue
+        if report(row.name, check(row)):
+            passed += 1
+        else:
+            failed += 1
+    print(f"{label}: {passed} passed, {failed} failed")
+    return 1 if failed else 0
 
 
 def report(name, problems):

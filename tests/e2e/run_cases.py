@@ -219,35 +219,28 @@ def main():
     except ValueError as e:
         print(f"FAIL {e}")
         return 1
-    names = [c.name for c in cases]
-    named_twice = sorted({n for n in names if names.count(n) > 1})
-    if named_twice:
-        print(f"FAIL cases named twice: {named_twice}")
-        return 1
-    passed = failed = 0
+    unknown = 0
     for wanted in options.cases:
         if not any(wanted in (c.name, os.path.basename(c.folder)) for c in cases):
             print(f"FAIL {wanted}\n  no such case in {CASES}")
-            failed += 1
-    chosen = [c for c in cases
-              if not options.cases
-              or c.name in options.cases or os.path.basename(c.folder) in options.cases]
+            unknown += 1
     written = {}
-    for case in chosen:
+
+    def check(case):
         run = run_case(kavlor, fake_time_lib, case, options.stdout)
-        if options.update:
-            problems = update_case(case, run, written)
-        else:
-            problems = check_case(case, run, options.stdout)
-        if harness.report(case.name, problems):
-            passed += 1
-            if options.update:
-                print(f"updated {case.name}")
-        else:
-            failed += 1
+        if not options.update:
+            return check_case(case, run, options.stdout)
+        problems = update_case(case, run, written)
+        if not problems:
+            print(f"updated {case.name}")
+        return problems
+
+    def chosen(case):
+        return not options.cases or case.name in options.cases \
+            or os.path.basename(case.folder) in options.cases
+
     shown = "" if options.stdout == harness.PIPE else f", stdout {options.stdout}"
-    print(f"e2e cases{shown}: {passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return harness.run_table(f"e2e cases{shown}", cases, check, chosen, unknown)
 
 
 if __name__ == "__main__":
