@@ -35,13 +35,17 @@ struct lookup_index {
 };
 lookup_index table_index;
 
-// The head of the first four bytes of a key, zero-padded behind its terminator.
+// The head of the first four bytes of a key, zero-padded behind its terminator. Each byte is
+// read only when the one before it is no terminator, without a loop: every lookup pays it.
 constexpr std::uint32_t key_head(const char* key) {
-    std::uint32_t head = 0;
-    for (unsigned shift = 0; shift < 32 && *key != '\0'; shift += 8, ++key) {
-        head |= static_cast<std::uint32_t>(static_cast<unsigned char>(*key)) << shift;
-    }
-    return head;
+    const auto byte = [](char ch) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(ch));
+    };
+    const std::uint32_t b0 = byte(key[0]);
+    const std::uint32_t b1 = b0 != 0 ? byte(key[1]) : 0;
+    const std::uint32_t b2 = b1 != 0 ? byte(key[2]) : 0;
+    const std::uint32_t b3 = b2 != 0 ? byte(key[3]) : 0;
+    return b0 | b1 << 8 | b2 << 16 | b3 << 24;
 }
 
 // The tag of a head: its top half after a multiplication that lets every byte of the head
