@@ -27,6 +27,23 @@ LOAD_FAILED = re.compile(
 ASAN_ALLOCATION_WARNING = re.compile(rb"^==\d+==WARNING: AddressSanitizer failed to allocate .*\n",
                                      re.MULTILINE)
 MEGABYTE = 1 << 20
+ARGUMENT_SPLIT = b"kavlor: -o: the file name goes in the same argument, as in -oFILE\n"
+
+
+def load_failure(reason):
+    """What stderr says when kavlor.str cannot be loaded: its full path, the reason (a regular
+    expression) and where the shipped string file is installed, which the build decides."""
+    return re.compile(rb"kavlor: " + re.escape(harness.SCRATCH) + rb"/kavlor\.str: " + reason
+                      + rb"; the shipped string file is installed as /\S*kavlor\.str\n")
+
+
+def open_failure(path, reason):
+    """What stderr says when the -o file `path` cannot be opened."""
+    return b"kavlor: " + path + b": " + reason + b"\n"
+
+
+NO_STRING_FILE = load_failure(rb"No such file or directory")
+NOPE = open_failure(b"nope/x", b"No such file or directory")
 
 
 def fixture():
@@ -59,6 +76,7 @@ class Row:
     stdout_count: dict = field(default_factory=dict)  # text -> times it appears on stdout
     stdout_is: object = None                          # the whole of stdout, when given
     lost_output: bool = False                         # writes failed: stderr must say so
+    message: object = b""     # stderr before that: bytes, or a regular expression to match
     load_code: object = None  # the load fails with this code ("any": a negative one)
     out_file: str = "absent"  # absent | stdout (a copy of this run's stdout) | reference
     open_files: int = 0       # a limit on open descriptors for the run (0: none)
@@ -89,18 +107,18 @@ def waits(stdin, label):
         Row(f"repeat question, stdin {label}", stdin=stdin,
             stdout_count={b"zz1 question\n": 1, b"UPP: ": 1}),
         Row(f"single-key wait of a failed -o, stdin {label}", args=["-onope/x"], stdin=stdin,
-            status=1, stdout_count={b"zz4 cannot open\n": 1, b"zz1 question\n": 1, b"UPP: ": 1}),
+            status=1, message=NOPE, stdout_count={b"zz4 cannot open\n": 1, b"zz1 question\n": 1, b"UPP: ": 1}),
         Row(f"wait after help, stdin {label}", args=["-h"], stdin=stdin,
             stdout_is=b"hp help\nhpx more\n\n\nzz5 press a key\n\n\n"),
         Row(f"wait after a failed load, stdin {label}", string_file=None, stdin=stdin, status=1,
-            load_code=-1),
+            load_code=-1, message=NO_STRING_FILE),
     ]
 
 
 ROWS = [
     # The string file replaced by something else.
     Row("string file is a directory", string_file=harness.FOLDER, args=[f"-o{OUT}"], status=1,
-        load_code="any"),
+        load_code="any", message=load_failure(rb"is a directory")),
     Row("string file of 10 MB with a few line breaks",
         string_file=b":zz0:" + b"t" * TEN_MEGABYTES + b"\n:zz1:zz1 question\n\n\n",
         stdout_is=b"\n\n" + b"t" * TEN_MEGABYTES + b"\n\n\n"
@@ -108,15 +126,15 @@ ROWS = [
                   + b"Error: String not Found\n" * 2 + b" \nError: String not Found\n \n \n\n\n"
                   + b"zz1 question\n"),
     Row("string file of 10 MB without a line break", string_file=b"x" * TEN_MEGABYTES, status=1,
-        load_code=0),
+        load_code=0, message=load_failure(rb"holds no line break")),
     Row("string file with 299 line breaks", string_file=b":zz0:zz0 title\n" + b"\n" * 298, status=1,
-        load_code=-8),
+        load_code=-8, message=load_failure(rb"holds 299 line breaks, more than 298")),
     Row("string file of 150 CR LF pairs", string_file=b":zz0:zz0 title\r\n" * 150, status=1,
-        load_code=-8),
+        load_code=-8, message=load_failure(rb"holds 300 line breaks, more than 298")),
     Row("string file of random bytes, 4 kB", string_file=random_bytes(1, 4096), args=["-n3"],
         stdout_count={b"UPP: ": 3}),
     Row("string file of random bytes, 64 kB", string_file=random_bytes(2, 65536), status=1,
-        load_code=-8),
+        load_code=-8, message=load_failure(rb"holds \d+ line breaks, more than 298")),
     Row("string file of random keys, colons and percent signs",
         string_file=random_bytes(3, 1000, b"::\n\r%%szpf0136-.")
         + b"\n:spf:%s%%%-9.3s%s%d%\n:zz0:%s%n%p\n",
@@ -132,21 +150,22 @@ ROWS = [
         stdout=CLOSED, status=1, lost_output=True, out_file="reference"),
     # The wait of the failed -o writes out the screen's buffer while the file is open.
     Row("stdout closed, failed -o after the output file", args=[f"-o{OUT}", "-onope/x"],
-        stdout=CLOSED, status=1, lost_output=True, out_file="reference"),
+        stdout=CLOSED, status=1, lost_output=True, message=NOPE, out_file="reference"),
     Row("stdout closed, quiet output file loses nothing", args=["-s", f"-o{OUT}", "-n2"],
         stdout=CLOSED, out_file="reference"),
     Row("stdout closed, help into a file", args=["-h", f"-o{OUT}"], stdout=CLOSED, status=1,
         lost_output=True, out_file="reference"),
     Row("stdout closed, failed load", string_file=None, stdout=CLOSED, status=1, load_code=-1,
-        lost_output=True),
+        lost_output=True, message=NO_STRING_FILE),
     Row("stdout closed, stdin closed", stdin=CLOSED, stdout=CLOSED, status=1, lost_output=True),
     # Standard output on a full device.
     Row("stdout full, interactive", stdout=FULL, status=1, lost_output=True),
     Row("stdout full, two passes", stdin=b"y\n", stdout=FULL, status=1, lost_output=True),
     Row("stdout full, help", args=["-h"], stdout=FULL, status=1, lost_output=True),
     Row("stdout full, failed load", string_file=None, stdout=FULL, status=1, load_code=-1,
-        lost_output=True),
-    Row("stdout full, failed -o", args=["-o"], stdout=FULL, status=1, lost_output=True),
+        lost_output=True, message=NO_STRING_FILE),
+    Row("stdout full, failed -o", args=["-o"], stdout=FULL, status=1, lost_output=True,
+        message=ARGUMENT_SPLIT),
     Row("stdout full, quiet output file loses nothing", args=[f"-o{OUT}", "-s", "-n3"],
         stdout=FULL, out_file="reference"),
     Row("stdout /dev/null", args=["-n3"], stdin=b"y\ny\n", stdout=DEVNULL),
@@ -160,7 +179,7 @@ ROWS = [
     Row("output file full, replaced before it received anything",
         args=["-o/dev/full", f"-o{OUT}"], out_file="stdout"),
     Row("output file full, replaced after a failed -o wrote into it",
-        args=["-o/dev/full", "-onope/x", f"-o{OUT}"], status=1, lost_output=True,
+        args=["-o/dev/full", "-onope/x", f"-o{OUT}"], status=1, lost_output=True, message=NOPE,
         out_file="reference"),
     # Standard error closed: nothing can be shown, the status still tells.
     Row("stderr closed, stdout full", stdout=FULL, stderr=CLOSED, status=1),
@@ -173,7 +192,7 @@ ROWS = [
     Row("repeat question, stdin ends after y", stdin=b"y",
         stdout_count={b"zz1 question\n": 2, b"UPP: ": 2}),
     Row("failed -o and help, stdin closed", args=["-o", "-h"], stdin=CLOSED, status=1,
-        stdout_is=b"zz4 cannot open\n\n\n\nzz5 press a key\n\n\n"
+        message=ARGUMENT_SPLIT, stdout_is=b"zz4 cannot open\n\n\n\nzz5 press a key\n\n\n"
                   b"hp help\nhpx more\n\n\nzz5 press a key\n\n\n"),
     # Long input.
     Row("answer line of a megabyte ending in y", stdin=b"x" * MEGABYTE + b"y\n",
@@ -185,14 +204,14 @@ ROWS = [
     Row("-h value of a kilobyte", args=["-hhp" + "x" * 1022],
         stdout_is=b"hp help\nhpx more\n\n\nzz5 press a key\n\n\n"),
     Row("-o path of 5000 bytes", args=["-o" + "p" * 5000], status=1,
-        stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
+        message=open_failure(b"p" * 5000, b"File name too long"), stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
     Row("-o names a directory", args=["-o."], status=1,
-        stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
+        message=open_failure(b".", b"Is a directory"), stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
     Row("-o /dev/null", args=["-o/dev/null", "-s", "-n3"], stdout_is=b""),
     Row("many -o options, few descriptors", args=many_files(2000), open_files=64,
         out_file="stdout", check=check_many_files(2000)),
     Row("many failing -o options", args=["-o"] * 1000, stdin=b"k" * 500, status=1,
-        stdout_count={b"zz4 cannot open\n": 1000, b"UPP: ": 1}),
+        message=ARGUMENT_SPLIT * 1000, stdout_count={b"zz4 cannot open\n": 1000, b"UPP: ": 1}),
     Row("many profiles into a file", args=["-n5000", f"-o{OUT}"], out_file="stdout",
         stdout_count={b"UPP: ": 5000}),
 ]
@@ -216,9 +235,13 @@ def check_row(row, result, kavlor, fake_time_lib):
     if result.string_file_changed():
         problems.append(f"the run changed {STRING_FILE}")
     stderr = ASAN_ALLOCATION_WARNING.sub(b"", result.stderr)
-    expected_stderr = WRITE_FAILED if row.lost_output else b""
-    if row.stderr == PIPE and stderr != expected_stderr:
-        problems += harness.show_bytes_diff("stderr", expected_stderr, stderr)
+    last = WRITE_FAILED if row.lost_output else b""
+    if row.stderr == PIPE and isinstance(row.message, bytes) and stderr != row.message + last:
+        problems += harness.show_bytes_diff("stderr", row.message + last, stderr)
+    elif row.stderr == PIPE and not isinstance(row.message, bytes) and not (
+            stderr.endswith(last) and row.message.fullmatch(stderr[:len(stderr) - len(last)])):
+        problems.append(f"stderr {harness.shorten(stderr)}, expected a match of "
+                        f"{row.message.pattern!r} then {last!r}")
     visible = row.stdout == PIPE
     if row.load_code is not None and visible:
         match = LOAD_FAILED.fullmatch(result.stdout)
