@@ -9,6 +9,7 @@ not installed.
 
 import argparse
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -33,11 +34,12 @@ def question():
 
 class Session:
     """A tmux server of its own, on a socket in the scratch folder, so no other session of the
-    machine is touched; every pane stays on screen after its program ends, with its status."""
+    machine is touched; the pane stays on screen after its program ends."""
 
     def __init__(self, folder):
         self.socket = os.path.join(folder, "tmux.socket")
         self.config = os.path.join(folder, "tmux.conf")
+        self.status_file = os.path.join(folder, "status")
         with open(self.config, "w") as f:
             f.write("set-option -g remain-on-exit on\nset-option -g history-limit 10000\n")
         # The server itself runs without the fake time library; only the program gets it.
@@ -52,10 +54,23 @@ class Session:
         """Everything the pane has shown, the scrolled-off lines included."""
         return self.tmux("capture-pane", "-p", "-J", "-S", "-", "-E", "-", "-t", "kavlor")
 
+    def start(self, work, settings, program):
+        """Starts `program` in the folder `work` with the environment `settings` added. The
+        shell around it keeps its exit status: tmux may mark the pane dead without ever
+        learning the status of what ran in it."""
+        kept = shlex.quote(self.status_file)
+        command = f"{shlex.quote(program)}; echo $? >{kept}.new && mv {kept}.new {kept}"
+        self.tmux("new-session", "-d", "-s", "kavlor", *WINDOW, "-c", work,
+                  *[a for s in settings for a in ("-e", s)], command)
+
     def ended(self):
-        dead, status = self.tmux("display-message", "-p", "-t", "kavlor",
-                                 "#{pane_dead} #{pane_dead_status}").split(" ", 1)
-        return status.strip() if dead == "1" else None
+        """The program's exit status as the shell shows it (128 + N for signal N), or None
+        while it runs."""
+        try:
+            with open(self.status_file) as f:
+                return f.read().strip()
+        except FileNotFoundError:
+            return None
 
     def wait_for(self, what, done):
         deadline = time.monotonic() + WAIT_SECONDS
@@ -84,8 +99,7 @@ def main():
         settings = [f"{k}={run_env[k]}" for k in ("LD_PRELOAD", "KAVLOR_FAKE_TIME", "ASAN_OPTIONS",
                                                    "UBSAN_OPTIONS") if k in run_env]
         try:
-            session.tmux("new-session", "-d", "-s", "kavlor", *WINDOW, "-c", work,
-                         *[a for s in settings for a in ("-e", s)], kavlor)
+            session.start(work, settings, kavlor)
             steps = [("first question", "y", 1), ("second question", "n", 2)]
             for what, answer, times in steps:
                 if not session.wait_for(what, lambda: session.screen().count(asked) >= times):
