@@ -44,7 +44,6 @@ STDBUF_MODES = {LINE_BUFFERED: "-oL", UNBUFFERED: "-o0"}
 STDOUT_MODES = [PIPE, TERMINAL, LINE_BUFFERED, UNBUFFERED]
 
 
-
 class _Folder:
     def __repr__(self):
         return "FOLDER"
@@ -84,7 +83,7 @@ def binaries(options):
 
 
 def on_screen(data, stdout):
-    """The bytes `data` written by the program become on a stdout connected as `stdout`: the
+    """What the bytes `data` the program writes become on a stdout connected as `stdout`: the
     terminal, set up by terminal_pair, turns each LF into CR LF and changes nothing else."""
     return data.replace(b"\n", b"\r\n") if stdout == TERMINAL else data
 
