@@ -3,18 +3,22 @@
 A run happens in a fresh scratch folder with time() fixed by the preloaded fake_time library, so
 the dice roll the same on every run. Its standard streams can be connected in the ways a person
 or a script would connect them: a file, /dev/null, /dev/full, a pipe, a closed descriptor, a
-pseudo-terminal, or a pipe that stdbuf makes line-buffered or unbuffered.
+pseudo-terminal, or a pipe that stdbuf makes line-buffered or unbuffered. Standard input may
+also be a terminal on which keys are typed once the program asks for them.
 """
 
 import difflib
 import os
 import pathlib
 import pty
+import re
 import resource
+import stat
 import subprocess
 import tempfile
 import termios
 import threading
+import time
 from dataclasses import dataclass, field
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,7 +40,7 @@ DEVNULL = "/dev/null"
 FULL = "/dev/full"
 PIPE_AT_END = "pipe at its end"  # stdin: a pipe whose writer closes at once
 DIRECTORY = "a directory"        # stdin: the scratch folder itself
-TERMINAL = "terminal"            # stdout: a pseudo-terminal
+TERMINAL = "terminal"            # stdout: a pseudo-terminal; stdin: one with a keyboard
 LINE_BUFFERED = "line-buffered"  # stdout: a pipe, line-buffered by stdbuf -oL
 UNBUFFERED = "unbuffered"        # stdout: a pipe, unbuffered by stdbuf -o0
 STDBUF_MODES = {LINE_BUFFERED: "-oL", UNBUFFERED: "-o0"}
@@ -51,9 +55,27 @@ class _Folder:
 
 # A folder in a snapshot of the scratch folder or in a setup, where a file has its bytes.
 FOLDER = _Folder()
+
+
+@dataclass(frozen=True)
+class Special:
+    """A FIFO, a device or a socket in a snapshot: recorded by its kind, never read, since
+    reading a FIFO would wait for a writer."""
+    kind: str
+
+
 # What the record of a run shows where the program named its scratch folder, whose name
 # changes from run to run (a failed load names the string file's full path).
 SCRATCH = b"$SCRATCH"
+# And where it names the installed string file, which the build's prefix decides.
+INSTALLED = b"$INSTALLED_STRING_FILE"
+# The tail of a failed load's message, which names the installed string file.
+_INSTALLED_AS = re.compile(rb"(; the shipped string file is installed as )[^\n]*")
+# That file as this build installs it (--installed-string-file), or None when not given.
+_installed_string_file = None
+# Keys typed on a terminal stdin too early would be read before the program asks; this long
+# after it asked, a program that does not wait has ended.
+_TYPING_GRACE = 0.3
 
 
 def merged_asan_options(existing):
@@ -75,11 +97,24 @@ def run_environment(fake_time_lib, seconds):
 def add_binary_options(parser):
     parser.add_argument("--kavlor", required=True, help="the program to test")
     parser.add_argument("--fake-time-lib", required=True, help="LD_PRELOAD library fixing time()")
+    parser.add_argument("--installed-string-file",
+                        help="where the build installs the shipped string file, as the program "
+                             "names it (without it, any path there passes)")
 
 
 def binaries(options):
-    """The program and the fake time library named on the command line, as absolute paths."""
+    """The program and the fake time library named on the command line, as absolute paths.
+    Records where the build installs the string file, which every run's record then shows as
+    INSTALLED."""
+    global _installed_string_file
+    if options.installed_string_file:
+        _installed_string_file = os.fsencode(options.installed_string_file)
     return os.path.abspath(options.kavlor), os.path.abspath(options.fake_time_lib)
+
+
+def installed_string_file():
+    """Where the build installs the string file, or INSTALLED when it was not given."""
+    return _installed_string_file or INSTALLED
 
 
 def on_screen(data, stdout):
@@ -94,13 +129,15 @@ class Result:
     stderr: bytes = b""
     status: object = None  # the exit status, negative for a signal; None when it hung
     hung: bool = False
+    waited_for_keys: bool = False  # the program still ran when keys were typed (see run)
     files_before: dict = field(default_factory=dict)  # the scratch folder before the run
     files: dict = field(default_factory=dict)         # and after: path -> bytes, or FOLDER
 
     def file(self, name):
-        """The bytes of the file `name` after the run, or None where there is no file."""
+        """The bytes of the file `name` after the run, or None where there is none (or no
+        regular file)."""
         data = self.files.get(name)
-        return None if data is FOLDER else data
+        return data if isinstance(data, bytes) else None
 
     def string_file_changed(self):
         return _below(self.files_before, STRING_FILE) != _below(self.files, STRING_FILE)
@@ -113,17 +150,30 @@ def _below(files, name):
     return {p: d for p, d in files.items() if p == name or p.startswith(name + os.sep)}
 
 
+_SPECIAL_KINDS = [(stat.S_ISFIFO, "FIFO"), (stat.S_ISCHR, "character device"),
+                  (stat.S_ISBLK, "block device"), (stat.S_ISSOCK, "socket")]
+
+
 def snapshot(root):
-    """Every file and folder below `root`, by relative path: bytes for a file, FOLDER for a
-    folder."""
+    """Every file and folder below `root`, by relative path: bytes for a file (or a link to
+    one), FOLDER for a folder, Special for anything else."""
     found = {}
     for folder, dirs, names in os.walk(root):
         for name in dirs:
             found[os.path.relpath(os.path.join(folder, name), root)] = FOLDER
         for name in names:
             path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                found[os.path.relpath(path, root)] = f.read()
+            try:
+                mode = os.stat(path).st_mode
+            except FileNotFoundError:
+                mode = None
+            if mode is not None and stat.S_ISREG(mode):
+                with open(path, "rb") as f:
+                    data = f.read()
+            else:
+                data = Special(next((kind for test, kind in _SPECIAL_KINDS
+                                     if mode is not None and test(mode)), "broken link"))
+            found[os.path.relpath(path, root)] = data
     return found
 
 
@@ -138,17 +188,23 @@ def write_files(scratch, files):
                 f.write(data)
 
 
-def unnamed(data, scratch):
-    """The bytes with every naming of the scratch folder replaced by SCRATCH."""
-    for name in {scratch, os.path.realpath(scratch)}:
+def unnamed(data, scratch=None):
+    """The bytes with every naming of the scratch folder replaced by SCRATCH, and of the
+    installed string file by INSTALLED (where that file was not given: the path a failed load
+    names)."""
+    for name in {scratch, os.path.realpath(scratch)} if scratch else ():
         data = data.replace(os.fsencode(name), SCRATCH)
-    return data
+    if _installed_string_file:
+        return data.replace(_installed_string_file, INSTALLED)
+    return _INSTALLED_AS.sub(rb"\g<1>" + INSTALLED, data)
 
 
-def terminal_pair():
+def terminal_pair(keyboard=False):
     """A pseudo-terminal (master, slave) whose output processing is exactly ONLCR, so the bytes
     read from the master are the program's with each LF turned into CR LF. Its input side is
-    raw and echoes nothing: nothing is typed into it."""
+    raw and echoes nothing: nothing is typed into it. With `keyboard`, keys typed into the
+    master reach the program as on a person's terminal: a line at a time, Enter's CR read as
+    LF; still without echo, which would mix the keys into the screen's bytes."""
     master, slave = pty.openpty()
     iflag, oflag, cflag, lflag, ispeed, ospeed, cc = termios.tcgetattr(slave)
     iflag &= ~(termios.IGNBRK | termios.BRKINT | termios.PARMRK | termios.ISTRIP | termios.INLCR
@@ -156,30 +212,62 @@ def terminal_pair():
     oflag = termios.OPOST | termios.ONLCR
     cflag = (cflag & ~(termios.CSIZE | termios.PARENB)) | termios.CS8
     lflag &= ~(termios.ECHO | termios.ECHONL | termios.ICANON | termios.ISIG | termios.IEXTEN)
+    if keyboard:
+        iflag |= termios.ICRNL
+        lflag |= termios.ICANON
     termios.tcsetattr(slave, termios.TCSANOW, [iflag, oflag, cflag, lflag, ispeed, ospeed, cc])
     return master, slave
 
 
-def _read_until_hangup(fd, chunks):
+def _read_until_hangup(fd, chunks, arrived):
     # Reads while the program writes, so a long output never fills the terminal's buffer and
-    # blocks it; the read fails with EIO once the last writer has closed the slave side.
+    # blocks it; the read fails with EIO once the last writer has closed the slave side. Tells
+    # `arrived` of each chunk, and of the end with an empty one.
     while True:
         try:
             data = os.read(fd, 65536)
         except OSError:
-            return
+            data = b""
+        with arrived:
+            chunks.append(data)
+            arrived.notify_all()
         if not data:
             return
-        chunks.append(data)
+
+
+def _reader(fd, chunks, arrived=None):
+    thread = threading.Thread(target=_read_until_hangup,
+                              args=(fd, chunks, arrived or threading.Condition()))
+    thread.start()
+    return thread
+
+
+def _type_when_asked(proc, keyboard, keys, err_chunks, arrived, deadline):
+    """Types keys[1] on the terminal `keyboard` once keys[0] has appeared on stderr (never, if
+    it does not before the deadline). Returns whether the program was still running then."""
+    prompt, typed = keys
+    with arrived:
+        while prompt not in b"".join(err_chunks) and (not err_chunks or err_chunks[-1]):
+            if not arrived.wait(deadline - time.monotonic()):
+                return False
+        if prompt not in b"".join(err_chunks):
+            return False
+    time.sleep(_TYPING_GRACE)
+    waiting = proc.poll() is None
+    os.write(keyboard, typed)
+    return waiting
 
 
 def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, stderr=PIPE,
-        seconds=DEFAULT_SECOND, open_files=0, timeout=TIMEOUT):
+        seconds=DEFAULT_SECOND, open_files=0, timeout=TIMEOUT, keys=None):
     """Runs the program once in a scratch folder of its own and returns a Result.
 
     setup: files to make in the scratch folder (see write_files), or a function of its path.
-    stdin, stdout, stderr: how each stream is connected (see the names above).
+    stdin, stdout, stderr: how each stream is connected (see the names above); a stdin and a
+    stdout that are both TERMINAL are one terminal.
     open_files: a limit on open descriptors for the run (0: none).
+    keys: with stdin TERMINAL, (prompt, typed): `typed` is typed on it once `prompt` has
+    appeared on stderr; Result.waited_for_keys tells whether the program still ran then.
     """
     result = Result()
     with tempfile.TemporaryDirectory(prefix="kavlor-run-") as scratch:
@@ -202,9 +290,14 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                 os.close(fd)
 
         opened = []  # what this process opened for the child and closes after it
-        master = None
+        slaves = []  # the terminals' slave sides, which it closes once the child holds them
+        master = None    # the terminal side this process reads the screen from
+        keyboard = None  # and types into
         try:
-            if isinstance(stdin, bytes):
+            if stdin_way == TERMINAL:
+                keyboard, stdin_stream = terminal_pair(keyboard=True)
+                slaves.append(stdin_stream)
+            elif isinstance(stdin, bytes):
                 stdin_stream = tempfile.TemporaryFile()
                 opened.append(stdin_stream)
                 stdin_stream.write(stdin)
@@ -222,9 +315,11 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             if stdout in (DEVNULL, FULL):
                 stdout_stream = open(stdout, "wb")
                 opened.append(stdout_stream)
+            elif stdout == TERMINAL and keyboard is not None:
+                master, stdout_stream = keyboard, stdin_stream
             elif stdout == TERMINAL:
                 master, stdout_stream = terminal_pair()
-                opened.append(stdout_stream)
+                slaves.append(stdout_stream)
             else:
                 stdout_stream = subprocess.PIPE  # also replaced in the child when closed
             stderr_stream = subprocess.PIPE if stderr == PIPE else subprocess.DEVNULL
@@ -234,23 +329,40 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                                     stdin=stdin_stream, stdout=stdout_stream,
                                     stderr=stderr_stream,
                                     preexec_fn=prepare_child if open_files or to_close else None)
+            # Only the child may hold a terminal's slave side, or its end is never seen.
+            while slaves:
+                os.close(slaves.pop())
             chunks = []
-            reader = None
-            if master is not None:
-                # Only the child may hold the slave side, or its end is never seen.
-                opened.remove(stdout_stream)
-                os.close(stdout_stream)
-                reader = threading.Thread(target=_read_until_hangup, args=(master, chunks))
-                reader.start()
+            readers = [_reader(master, chunks)] if master is not None else []
+            if keys:
+                out_chunks, err_chunks = [], []
+                arrived = threading.Condition()
+                if proc.stdout:
+                    readers.append(_reader(proc.stdout.fileno(), out_chunks))
+                readers.append(_reader(proc.stderr.fileno(), err_chunks, arrived))
+                deadline = time.monotonic() + timeout
+                result.waited_for_keys = _type_when_asked(proc, keyboard, keys, err_chunks,
+                                                          arrived, deadline)
             try:
-                out, err = proc.communicate(b"" if stdin_way == PIPE_AT_END else None,
-                                            timeout=timeout)
+                if keys:
+                    proc.wait(timeout=max(0, deadline - time.monotonic()))
+                else:
+                    out, err = proc.communicate(b"" if stdin_way == PIPE_AT_END else None,
+                                                timeout=timeout)
             except subprocess.TimeoutExpired:
                 proc.kill()
-                out, err = proc.communicate()
+                if not keys:
+                    out, err = proc.communicate()
+                proc.wait()
                 result.hung = True
-            if reader:
+            for reader in readers:
                 reader.join(timeout)
+            if keys:
+                out, err = b"".join(out_chunks), b"".join(err_chunks)
+                for stream in (proc.stdout, proc.stderr):
+                    if stream:
+                        stream.close()
+            if master is not None:
                 out = b"".join(chunks)
             result.stdout = unnamed(out or b"", scratch)
             result.stderr = unnamed(err or b"", scratch)
@@ -261,8 +373,10 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                     os.close(stream)
                 else:
                     stream.close()
-            if master is not None:
-                os.close(master)
+            for fd in slaves:
+                os.close(fd)
+            for fd in {master, keyboard} - {None}:
+                os.close(fd)
         result.files = snapshot(scratch)
     return result
 
