@@ -2,9 +2,9 @@
 """Faults and hostile input for the real kavlor binary, one table of rows.
 
 Each row sets up a scratch folder (a string file, or something in its place), connects the
-standard streams in some way (a file, /dev/null, /dev/full, a pipe at its end, or closed) and
-states what must come of it: the exit status, the visible message, the output file, and for
-every row that the run ends on its own and leaves kavlor.str as it was.
+standard streams in some way (a file, /dev/null, /dev/full, a pipe at its end, closed, or a
+terminal) and states what must come of it: the exit status, the visible message, the output
+file, and for every row that the run ends on its own and leaves kavlor.str as it was.
 
     python3 fault_table.py --kavlor build/kavlor --fake-time-lib build/tests/libfake_time.so
 """
@@ -17,7 +17,7 @@ import sys
 from dataclasses import dataclass, field
 
 import harness
-from harness import CLOSED, DEVNULL, DIRECTORY, FULL, PIPE, PIPE_AT_END, STRING_FILE
+from harness import CLOSED, DEVNULL, DIRECTORY, FULL, PIPE, PIPE_AT_END, STRING_FILE, TERMINAL
 from harness import OUT_FILE as OUT
 WRITE_FAILED = b"Error: Cannot write output\n"
 LOAD_FAILED = re.compile(
@@ -30,11 +30,16 @@ MEGABYTE = 1 << 20
 ARGUMENT_SPLIT = b"kavlor: -o: the file name goes in the same argument, as in -oFILE\n"
 
 
-def load_failure(reason):
+PRESS_ENTER = b"kavlor: press Enter to end\n"
+
+
+def load_failure(reason, keyboard=False):
     """What stderr says when kavlor.str cannot be loaded: its full path, the reason (a regular
-    expression) and where the shipped string file is installed, which the build decides."""
+    expression) and where the shipped string file is installed; on a keyboard, how to end."""
     return re.compile(rb"kavlor: " + re.escape(harness.SCRATCH) + rb"/kavlor\.str: " + reason
-                      + rb"; the shipped string file is installed as /\S*kavlor\.str\n")
+                      + rb"; the shipped string file is installed as "
+                      + re.escape(harness.INSTALLED) + rb"\n"
+                      + (re.escape(PRESS_ENTER) if keyboard else b""))
 
 
 def open_failure(path, reason):
@@ -42,8 +47,17 @@ def open_failure(path, reason):
     return b"kavlor: " + path + b": " + reason + b"\n"
 
 
+def refused(path):
+    """What stderr says when the -o file `path` is the string file."""
+    return (b"kavlor: " + path
+            + b": refused as the output file, so the texts of the string file are not lost\n")
+
+
 NO_STRING_FILE = load_failure(rb"No such file or directory")
 NOPE = open_failure(b"nope/x", b"No such file or directory")
+FIFO = load_failure(rb"is a FIFO, not a regular file")
+# Enter on a terminal, once the program has said that it ends the run.
+ENTER = (PRESS_ENTER, b"\r")
 
 
 def fixture():
@@ -55,6 +69,41 @@ def fixture():
 
 FIXTURE = fixture()
 TEN_MEGABYTES = 10 * MEGABYTE
+# A second zz4 text, longer than two profiles: where the failed -o's text leaked into a later
+# opening of its file, its tail would stand after that opening's own bytes.
+LONG_OPEN_FAILURE = FIXTURE + b":zz4:" + b"zz4 long " * 120 + b"\n"
+
+
+# Makers of what stands as kavlor.str: each makes it at `path` and returns the descriptors
+# to close once the run has ended.
+def fifo(entries=None):
+    """A FIFO; with `entries`, one that a writer holds open and has written them into."""
+    def make(path):
+        os.mkfifo(path)
+        if entries is None:
+            return []
+        # Read and write: the open does not wait for a reader, and the FIFO keeps a writer.
+        writer = os.open(path, os.O_RDWR)
+        os.write(writer, entries)
+        return [writer]
+    return make
+
+
+def link_to(target):
+    """A symbolic link to `target`."""
+    def make(path):
+        os.symlink(target, path)
+        return []
+    return make
+
+
+def with_link(name):
+    """The fixture, and a symbolic link `name` beside it that names it."""
+    def make(path):
+        harness.write_files(os.path.dirname(path), {STRING_FILE: FIXTURE})
+        os.symlink(STRING_FILE, os.path.join(os.path.dirname(path), name))
+        return []
+    return make
 
 
 def random_bytes(seed, size, alphabet=None):
@@ -67,9 +116,10 @@ def random_bytes(seed, size, alphabet=None):
 @dataclass
 class Row:
     name: str
-    string_file: object = FIXTURE  # bytes, None for no file, or harness.FOLDER for a folder
+    string_file: object = FIXTURE  # bytes, None for no file, harness.FOLDER, or a maker above
     args: list = field(default_factory=list)
     stdin: object = b""
+    keys: tuple = None        # with stdin TERMINAL: (prompt on stderr, keys then typed)
     stdout: str = PIPE
     stderr: str = PIPE
     status: int = 0
@@ -78,9 +128,12 @@ class Row:
     lost_output: bool = False                         # writes failed: stderr must say so
     message: object = b""     # stderr before that: bytes, or a regular expression to match
     load_code: object = None  # the load fails with this code ("any": a negative one)
-    out_file: str = "absent"  # absent | stdout (a copy of this run's stdout) | reference
+    # absent | stdout (a copy of this run's stdout) | reference (the file of the same command
+    # line with plain streams) | last opening (the file of the command line from its last -o)
+    out_file: str = "absent"
     open_files: int = 0       # a limit on open descriptors for the run (0: none)
     check: object = None      # a further check of the run's files (harness.Result.files)
+    needs: str = ""           # a path without which the row is skipped
 
 
 def many_files(count):
@@ -119,6 +172,20 @@ ROWS = [
     # The string file replaced by something else.
     Row("string file is a directory", string_file=harness.FOLDER, args=[f"-o{OUT}"], status=1,
         load_code="any", message=load_failure(rb"is a directory")),
+    # Refused at once, without waiting for a writer or reading what one wrote.
+    Row("string file is a FIFO without a writer", string_file=fifo(), status=1, load_code=-2,
+        message=FIFO),
+    Row("string file is a FIFO that a writer holds open",
+        string_file=fifo(b":zz0:zz0 title\n:zz1:zz1 question\n"), status=1, load_code=-2,
+        message=FIFO),
+    Row("string file is a link to /dev/null", string_file=link_to("/dev/null"), status=1,
+        load_code=0, message=load_failure(rb"is a character device, not a regular file")),
+    # On a keyboard the failed load says that Enter ends the run, and waits for it.
+    Row("failed load, stdin a terminal", string_file=None, stdin=TERMINAL, keys=ENTER, status=1,
+        load_code=-1, message=load_failure(rb"No such file or directory", keyboard=True)),
+    Row("failed load, stdin and stdout one terminal", string_file=None, stdin=TERMINAL,
+        stdout=TERMINAL, keys=ENTER, status=1, load_code=-1,
+        message=load_failure(rb"No such file or directory", keyboard=True)),
     Row("string file of 10 MB with a few line breaks",
         string_file=b":zz0:" + b"t" * TEN_MEGABYTES + b"\n:zz1:zz1 question\n\n\n",
         stdout_is=b"\n\n" + b"t" * TEN_MEGABYTES + b"\n\n\n"
@@ -207,7 +274,22 @@ ROWS = [
         message=open_failure(b"p" * 5000, b"File name too long"), stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
     Row("-o names a directory", args=["-o."], status=1,
         message=open_failure(b".", b"Is a directory"), stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
+    Row("-o names a file without write permission", args=["-o/sys/kernel/notes"],
+        needs="/sys/kernel/notes", status=1,
+        message=open_failure(b"/sys/kernel/notes", b"Permission denied"),
+        stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
+    Row("-o names the string file through a link", string_file=with_link("link.str"),
+        args=["-olink.str"], status=1, message=refused(b"link.str"),
+        stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
     Row("-o /dev/null", args=["-o/dev/null", "-s", "-n3"], stdout_is=b""),
+    # A file opened again after a failed -o holds what its last opening received: not the
+    # failed -o's texts, which its first opening still buffered when it was closed.
+    *[Row(f"-o of one file, a failed -o, the file again, {label}", string_file=LONG_OPEN_FAILURE,
+          args=[f"-o{OUT}", "-o", f"-o{OUT}", *more], stdin=DEVNULL, status=1,
+          message=ARGUMENT_SPLIT, out_file="last opening")
+      for label, more in (("short mode, no profiles", ["-n0", "-w"]),
+                          ("short mode, two profiles", ["-n2", "-w"]),
+                          ("two profiles", ["-n2"]))],
     Row("many -o options, few descriptors", args=many_files(2000), open_files=64,
         out_file="stdout", check=check_many_files(2000)),
     Row("many failing -o options", args=["-o"] * 1000, stdin=b"k" * 500, status=1,
@@ -217,13 +299,24 @@ ROWS = [
 ]
 
 
-def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None):
-    """Runs one row in a scratch folder of its own; stdin and stdout may replace the row's."""
-    setup = None if row.string_file is None else {STRING_FILE: row.string_file}
-    return harness.run(kavlor, fake_time_lib, row.args, setup=setup,
-                       stdin=row.stdin if stdin is None else stdin,
-                       stdout=row.stdout if stdout is None else stdout, stderr=row.stderr,
-                       open_files=row.open_files)
+def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
+    """Runs one row in a scratch folder of its own; stdin, stdout and the arguments may
+    replace the row's (and then no keys are typed)."""
+    held = []
+
+    def setup(scratch):
+        if callable(row.string_file):
+            held.extend(row.string_file(os.path.join(scratch, STRING_FILE)))
+        elif row.string_file is not None:
+            harness.write_files(scratch, {STRING_FILE: row.string_file})
+    try:
+        return harness.run(kavlor, fake_time_lib, row.args if args is None else args,
+                           setup=setup, stdin=row.stdin if stdin is None else stdin,
+                           stdout=row.stdout if stdout is None else stdout, stderr=row.stderr,
+                           open_files=row.open_files, keys=row.keys if stdin is None else None)
+    finally:
+        for fd in held:
+            os.close(fd)
 
 
 def check_row(row, result, kavlor, fake_time_lib):
@@ -242,9 +335,13 @@ def check_row(row, result, kavlor, fake_time_lib):
             stderr.endswith(last) and row.message.fullmatch(stderr[:len(stderr) - len(last)])):
         problems.append(f"stderr {harness.shorten(stderr)}, expected a match of "
                         f"{row.message.pattern!r} then {last!r}")
-    visible = row.stdout == PIPE
+    if row.keys and not result.hung and not result.waited_for_keys:
+        problems.append(f"the run ended before {harness.shorten(row.keys[1])} was typed")
+    visible = row.stdout in (PIPE, TERMINAL)
+    # A terminal's CR LF for each LF, undone.
+    screen = result.stdout.replace(b"\r\n", b"\n") if row.stdout == TERMINAL else result.stdout
     if row.load_code is not None and visible:
-        match = LOAD_FAILED.fullmatch(result.stdout)
+        match = LOAD_FAILED.fullmatch(screen)
         if not match:
             problems.append(f"stdout {harness.shorten(result.stdout)}, "
                             "expected the failed-load messages")
@@ -252,26 +349,29 @@ def check_row(row, result, kavlor, fake_time_lib):
             problems.append(f"error code {match.group(1).decode()}, expected a negative one")
         elif row.load_code != "any" and int(match.group(1)) != row.load_code:
             problems.append(f"error code {match.group(1).decode()}, expected {row.load_code}")
-    if row.stdout_is is not None and visible and result.stdout != row.stdout_is:
-        problems += harness.show_bytes_diff("stdout", row.stdout_is, result.stdout)
+    if row.stdout_is is not None and visible and screen != row.stdout_is:
+        problems += harness.show_bytes_diff("stdout", row.stdout_is, screen)
     for text, times in row.stdout_count.items():
-        if visible and result.stdout.count(text) != times:
+        if visible and screen.count(text) != times:
             problems.append(f"stdout holds {harness.shorten(text)} "
-                            f"{result.stdout.count(text)} times, expected {times}")
+                            f"{screen.count(text)} times, expected {times}")
     out_file = result.file(OUT)
     if row.out_file == "absent" and out_file is not None:
         problems.append(f"the run made {OUT}")
-    elif row.out_file in ("stdout", "reference") and out_file is None:
+    elif row.out_file in ("stdout", "reference", "last opening") and out_file is None:
         problems.append(f"the run made no {OUT}")
     elif row.out_file == "stdout" and out_file != result.stdout:
         problems += harness.show_bytes_diff(f"{OUT} against stdout", result.stdout, out_file)
-    elif row.out_file == "reference":
-        # The same command line with the streams connected plainly gives the complete file.
-        reference = run_row(row, kavlor, fake_time_lib, stdin=b"", stdout=PIPE)
+    elif row.out_file in ("reference", "last opening"):
+        # The same command line with the streams connected plainly gives the complete file;
+        # what a file receives after its last opening, the command line from there gives.
+        last = max(i for i, arg in enumerate(row.args) if arg == f"-o{OUT}")
+        args = row.args[last:] if row.out_file == "last opening" else row.args
+        reference = run_row(row, kavlor, fake_time_lib, stdin=b"", stdout=PIPE, args=args)
         if reference.file(OUT) is None or reference.status is None:
             problems.append(f"the reference run made no {OUT}")
         elif out_file != reference.file(OUT):
-            problems += harness.show_bytes_diff(f"{OUT} against a run with plain streams",
+            problems += harness.show_bytes_diff(f"{OUT} against a run of {args}",
                                                 reference.file(OUT), out_file)
     return problems
 
@@ -282,10 +382,14 @@ def main():
     harness.add_row_filter(parser)
     options = parser.parse_args()
     kavlor, fake_time_lib = harness.binaries(options)
+    skipped = {row.name for row in ROWS if row.needs and not os.path.exists(row.needs)}
+    for name in sorted(skipped):
+        print(f"SKIP {name}: what it needs is missing here")
+    wanted = harness.holding(options.rows)
     return harness.run_table(
         "fault table", ROWS,
         lambda row: check_row(row, run_row(row, kavlor, fake_time_lib), kavlor, fake_time_lib),
-        harness.holding(options.rows))
+        lambda row: row.name not in skipped and wanted(row))
 
 
 if __name__ == "__main__":
