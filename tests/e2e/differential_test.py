@@ -2,14 +2,17 @@
 """Runs the kavlor binary against the reference model over generated cases.
 
     python3 differential_test.py --kavlor build/kavlor \
-        --fake-time-lib build/libfake_time.so [--cases 400] [--seed 1]
+        --fake-time-lib build/tests/libfake_time.so \
+        [--installed-string-file /usr/local/share/kavlor/kavlor.str] \
+        [--cases 400] [--seed 1]
 
 Every case is made from its own random generator, seeded from --seed and the
 case number, so `--seed S --only N` repeats case N of a run alone. Each case
 runs in a fresh temporary folder holding the generated kavlor.str (or none)
 and a folder "adir"; the second that seeds the dice is fixed through the
 fake time() library. Standard output, every output file, the exit status and
-standard error must match the model byte for byte.
+standard error must match the model byte for byte; the model names the
+working directory and the installed string file as the harness shows them.
 """
 
 import argparse
@@ -154,7 +157,9 @@ COUNT_ARGS = [b"-n0", b"-n-2", b"-n1", b"-n2", b"-n3", b"-n4", b"-n3x",
               b"-n-4294967295", b"-n\t1"]
 HUGE_COUNT_ARGS = [b"-n99999999999", b"-n4294967298", b"-n2147483648"]
 GOOD_PATHS = [b"out.txt", b"o2.txt", b"adir/in.txt", b"./o3.txt"]
-BAD_PATHS = [b"", b"nodir/x.txt", b"adir", b"adir/", b"."]
+BAD_PATHS = [b"", b"nodir/x.txt", b"adir", b"adir/", b".", b"kavlor.str",
+             b"./kavlor.str", b"adir/../kavlor.str", b"kavlor.str/",
+             b"out.txt/x"]
 QUIET_ARGS = [b"-s", b"-sfoo"]
 UPP_ARGS = [b"-u", b"-u7A", b"-uABCDEF", b"-uABCDEFGH", b"-u778596",
             b"-uzzzzzz", b"-uCCCCCC", b"-u222222", b"-u\xe9\xff12ab",
@@ -266,10 +271,11 @@ def run_binary(case, kavlor, fake_time_lib):
 def run_reference(case):
     out, files, status, err = model.run_model(
         case["strings"], [b"kavlor"] + case["argv"], case["stdin"],
-        case["time"], EXISTING_DIRS, stdout_full=case["stdout_full"])
+        case["time"], EXISTING_DIRS, stdout_full=case["stdout_full"],
+        cwd=harness.SCRATCH, installed=harness.installed_string_file())
     if case["stdout_full"]:
         out = b""   # what reached the full device is lost
-    return out, files, status, err
+    return out, files, status, harness.unnamed(err)
 
 
 # --------------------------------------------------------------- reporting
@@ -336,8 +342,7 @@ def dump_case(case, folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--kavlor", required=True)
-    parser.add_argument("--fake-time-lib", required=True)
+    harness.add_binary_options(parser)
     parser.add_argument("--cases", type=int, default=400)
     parser.add_argument("--seed", default="1")
     parser.add_argument("--only", type=int, action="append",
@@ -346,8 +351,7 @@ def main():
     parser.add_argument("--dump", help="write failing cases into this folder")
     opts = parser.parse_args()
 
-    kavlor = os.path.abspath(opts.kavlor)
-    fake_time_lib = os.path.abspath(opts.fake_time_lib)
+    kavlor, fake_time_lib = harness.binaries(opts)
     for path in (kavlor, fake_time_lib):
         if not os.path.isfile(path):
             print("differential: no such file: %s" % path)

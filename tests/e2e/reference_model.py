@@ -2,10 +2,11 @@
 """Reference model of kavlor, written independently of the C++ program.
 
 run_model() takes everything a run is given (the string file, the command
-line, the keyboard input, the second that seeds the dice and the folders that
-exist in the working directory) and returns what the run gives back: the bytes
-on standard output, the bytes of every output file, the exit status and the
-bytes on standard error.
+line, the keyboard input, the second that seeds the dice, the folders that
+exist in the working directory, the working directory's path and where the
+build installs the shipped string file) and returns what the run gives back:
+the bytes on standard output, the bytes of every output file, the exit status
+and the bytes on standard error.
 
 The dice come from the C library's own rand(), reached through ctypes, so the
 model rolls exactly what the binary rolls for the same second.
@@ -15,6 +16,7 @@ runs the worked examples of dice, conversions, rolls and whole runs.
 """
 
 import ctypes
+import errno
 import os
 import sys
 
@@ -27,6 +29,18 @@ LOAD_FAILED_MESSAGE = b"\nError: Cannot load kavlor.str text file!\n"
 NOT_FOUND_LINE = b"Error: String not Found"
 WRITE_FAILED_LINE = b"Error: Cannot write output\n"
 FULL_DEVICE = b"/dev/full"  # opens fine, refuses every write
+
+# Standard error: why the string file did not load, and why an -o file was not opened.
+PRESS_ENTER_LINE = b"kavlor: press Enter to end\n"
+NO_FILE_NAME_LINE = (b"kavlor: -o: the file name goes in the same argument, "
+                     b"as in -oFILE\n")
+NOT_REGULAR_WORDS = {
+    "directory": b"is a directory",
+    "fifo": b"is a FIFO, not a regular file",
+    "character device": b"is a character device, not a regular file",
+    "block device": b"is a block device, not a regular file",
+    "other": b"is not a regular file",
+}
 
 # Slot order of the rating table, with the key prefix of each slot.
 SLOT_PREFIXES = [b"spf", b"spf", b"cd", b"id", b"dr", b"al", b"dv",
@@ -148,6 +162,18 @@ def atoi_saturating(text):
 # ------------------------------------------------------- the run's state
 
 
+class Unreadable:
+    """A kavlor.str whose read fails whatever it holds: what it is, and how the
+    reader's steps end on it (its code, the errno of the failing step, whether
+    it shrank while it was read)."""
+
+    def __init__(self, code, kind="regular", error=0, shrank=False):
+        self.code = code
+        self.kind = kind
+        self.error = error
+        self.shrank = shrank
+
+
 class Run:
     def __init__(self, draw, stdin_bytes, existing_dirs, stdout_full=False):
         self.draw = draw
@@ -156,6 +182,7 @@ class Run:
         self.stdin_pos = 0
         self.existing_dirs = set(os.path.normpath(d) for d in existing_dirs)
         self.stdout = bytearray()
+        self.stderr = bytearray()
         self.files = {}          # path -> bytearray, every file opened
         # run_settings
         self.to_file = False
@@ -168,6 +195,7 @@ class Run:
         self.upp = bytearray(6)
         self.ratings = [0] * 11
         self.entries = []        # (key, text) in file order
+        self.load_code = None    # what the string file's read ended with
 
     def getchar(self):
         if self.stdin_pos >= len(self.stdin):
@@ -276,9 +304,45 @@ def read_text_lines(data):
     return len(breaks), lines
 
 
+def _strerror(error):
+    return os.strerror(error).encode()
+
+
+def load_failure_reason(data, code):
+    """The words after the string file's path on standard error, for a load
+    that ended with `code`."""
+    if isinstance(data, Unreadable) and data.kind != "regular":
+        return NOT_REGULAR_WORDS[data.kind]
+    if data is None:
+        return _strerror(errno.ENOENT)
+    if isinstance(data, Unreadable):
+        if code == -5:
+            return b"is too large for memory"
+        if code == -6 and data.shrank:
+            return b"shrank while it was read"
+        return _strerror(data.error)
+    if code == 0:
+        return b"is empty" if not data else b"holds no line break"
+    return b"holds %d line breaks, more than %d" % (
+        data.count(b"\n") + data.count(b"\r"), LINE_BREAK_LIMIT)
+
+
+def report_load_failure(run, data, code, cwd, installed, stdin_terminal):
+    path = os.path.join(cwd, STRING_FILE_NAME)
+    run.stderr += (b"kavlor: " + path + b": " + load_failure_reason(data, code)
+                   + b"; the shipped string file is installed as " + installed
+                   + b"\n")
+    if stdin_terminal:
+        run.stderr += PRESS_ENTER_LINE
+
+
 def load_string_table(run, data):
     run.entries = []
-    code, lines = read_text_lines(data)
+    if isinstance(data, Unreadable):
+        code, lines = data.code, []
+    else:
+        code, lines = read_text_lines(data)
+    run.load_code = code
     if code <= 0:
         run.stdout += b"Error: Cannot load textfile - Error code %d\n" % code
         return 0
@@ -446,21 +510,44 @@ def single_key_wait(run):
     run.getchar()
 
 
+def _is_file(run, norm):
+    return norm == STRING_FILE_NAME or norm in run.files
+
+
+def fopen_error(run, path):
+    """The errno of fopen(path, "w") in the test's working directory, or 0."""
+    if path == FULL_DEVICE:
+        return 0
+    norm = os.path.normpath(path)
+    parent = os.path.dirname(norm)
+    if _is_file(run, parent):
+        return errno.ENOTDIR
+    # A name that ends in a slash cannot be created as a file, whatever is there.
+    if norm in run.existing_dirs or norm == b"." or path.endswith(b"/"):
+        return errno.EISDIR
+    if parent and parent not in run.existing_dirs:
+        return errno.ENOENT
+    return 0
+
+
 def open_output_file(run, path):
-    """fopen(path, "w") as the test's working directory would answer it."""
+    """Opens the -o file, or says on standard error why not; returns whether
+    it opened."""
     if path == b"":
+        run.stderr += NO_FILE_NAME_LINE
+        return False
+    norm = os.path.normpath(path)
+    if norm == STRING_FILE_NAME and not path.endswith(b"/"):
+        # Only reached once the string file loaded, so it is there.
+        run.stderr += (b"kavlor: " + path + b": refused as the output file, so "
+                       b"the texts of the string file are not lost\n")
+        return False
+    error = fopen_error(run, path)
+    if error:
+        run.stderr += b"kavlor: " + path + b": " + _strerror(error) + b"\n"
         return False
     if path == FULL_DEVICE:
-        run.files[path] = bytearray()
-        run.out_file = path
-        run.to_file = True
-        return True
-    norm = os.path.normpath(path)
-    if norm in run.existing_dirs or norm == b"." or path.endswith(b"/"):
-        return False
-    parent = os.path.dirname(norm)
-    if parent and parent not in run.existing_dirs:
-        return False
+        norm = path
     run.files[norm] = bytearray()   # created, or emptied when present
     run.out_file = norm
     run.to_file = True
@@ -549,9 +636,11 @@ def pass_loop(run):
             return
 
 
-def run_program(run, string_file_bytes, argv):
+def run_program(run, string_file_bytes, argv, cwd, installed, stdin_terminal):
     if not load_string_table(run, string_file_bytes):
         run.stdout += LOAD_FAILED_MESSAGE + b"\n"
+        report_load_failure(run, string_file_bytes, run.load_code, cwd, installed,
+                            stdin_terminal)
         read_answer(run)
         return 1
     if not parse_options(run, argv):
@@ -567,24 +656,30 @@ def writes_failed(run):
 
 
 def run_model(string_file_bytes, argv_list, stdin_bytes, seed,
-              existing_paths=(), draw=None, stdout_full=False):
+              existing_paths=(), draw=None, stdout_full=False, *, cwd, installed,
+              stdin_terminal=False):
     """Model one run.
 
-    string_file_bytes: the content of kavlor.str, or None when it is missing.
+    string_file_bytes: the content of kavlor.str, None when it is missing, or
+    an Unreadable.
     argv_list: the command line as bytes, the program's name first.
     existing_paths: folders (relative to the working directory) that exist.
     stdout_full: standard output refuses every write (it is /dev/full).
+    cwd: the working directory's absolute path.
+    installed: where the build installs the shipped string file.
+    stdin_terminal: standard input is a terminal.
     Returns (stdout, {normalised path: file bytes}, exit status, stderr);
     the stdout bytes are those the program tried to write.
     """
     argv = [a.encode() if isinstance(a, str) else bytes(a) for a in argv_list]
     dirs = [p.encode() if isinstance(p, str) else p for p in existing_paths]
     run = Run(draw or LibcDraws(seed), stdin_bytes, dirs, stdout_full)
-    status = run_program(run, string_file_bytes, argv)
-    stderr = b""
+    status = run_program(run, string_file_bytes, argv, os.fsencode(cwd),
+                         os.fsencode(installed), stdin_terminal)
+    stderr = bytes(run.stderr)
     if writes_failed(run):
         status = 1
-        stderr = WRITE_FAILED_LINE
+        stderr += WRITE_FAILED_LINE
     files = {path: bytes(data) for path, data in run.files.items()
              if path != FULL_DEVICE}
     return bytes(run.stdout), files, status, stderr
@@ -782,33 +877,44 @@ def _self_check_table(c):
         c.eq("read_text_lines code", read_text_lines(data)[0], code)
 
 
+# The paths a worked example runs with.
+EXAMPLE_CWD = b"/home/ann/rolls"
+EXAMPLE_INSTALLED = b"/opt/x/share/kavlor/kavlor.str"
+
+
+def _run(strings, args, stdin=b"", **options):
+    """run_model on the example paths, with a folder adir, at second 5."""
+    return run_model(strings, [b"kavlor"] + args, stdin, 5, [b"adir"],
+                     cwd=EXAMPLE_CWD, installed=EXAMPLE_INSTALLED, **options)
+
+
 def _self_check_runs(c):
-    out, files, status, err = run_model(None, [b"kavlor", b"-oout.txt", b"-h"],
-                                        b"", 0)
+    out, files, status, err = _run(None, [b"-oout.txt", b"-h"])
     c.eq("missing file", (out, files, status),
          (b"Error: Cannot load textfile - Error code -1\n"
           b"\nError: Cannot load kavlor.str text file!\n\n", {}, 1))
     strings = b":zz0:Title\n:zz1:Again?\n:zz3:??\n:zz4:No file\n:zz5:Key\n"
-    out, files, status, _ = run_model(strings, [b"kavlor", b"-n0"],
-                                      b"y\nn\n", 5)
+    out, files, status, _ = _run(strings, [b"-n0"], b"y\nn\n")
     c.eq("count 0", out, b"\n\nTitle\nAgain?\nAgain?\n")
-    out, files, status, _ = run_model(strings, [b"kavlor", b"-o", b"-h"],
-                                      b"ab", 5)
+    out, files, status, _ = _run(strings, [b"-o", b"-h"], b"ab")
     c.eq("failed -o then help", (out, status),
          (b"No file\n\n\n\nKey\n\n\n??\n\n\nKey\n\n\n", 1))
-    out, files, status, _ = run_model(strings + b":hp:Help\n",
-                                      [b"kavlor", b"-s", b"-oo.txt", b"-h"],
-                                      b"", 5)
+    out, files, status, _ = _run(strings + b":hp:Help\n",
+                                 [b"-s", b"-oo.txt", b"-h"])
     c.eq("quiet help into a file", (out, files, status),
          (b"", {b"o.txt": b"Help\n"}, 0))
     for args, full, want in [([b"-o/dev/full", b"-h"], False, (1, True)),
                              ([b"-o/dev/full", b"-s", b"-h"], True, (1, True)),
                              ([b"-oo.txt", b"-s", b"-h"], True, (0, False)),
                              ([b"-h"], True, (1, True))]:
-        _, _, status, err = run_model(strings, [b"kavlor"] + args, b"", 5,
-                                      stdout_full=full)
+        _, _, status, err = _run(strings, args, stdout_full=full)
         c.eq("refused writes %r" % args, (status, err == WRITE_FAILED_LINE),
              want)
+    # A file opened again after a failed -o receives only what follows.
+    _, files, status, err = _run(strings, [b"-oo.txt", b"-o", b"-oo.txt",
+                                           b"-n0"])
+    c.eq("file reopened", (files, status, err),
+         ({b"o.txt": b"\n\nTitle\n"}, 1, NO_FILE_NAME_LINE))
     run = Run(ScriptedDraws([]), b"", [])
     for args, upp in [([b"-uABCDEFGH"], b"ABCDEF"),
                       ([b"-u7A"], b"7A\0\0\0\0"),
@@ -821,6 +927,64 @@ def _self_check_runs(c):
         c.eq("count %r" % args, final_count(args), count)
 
 
+def _self_check_messages(c):
+    where = b"kavlor: /home/ann/rolls/kavlor.str: "
+    installed = (b"; the shipped string file is installed as "
+                 b"/opt/x/share/kavlor/kavlor.str\n")
+    for strings, code, reason in [
+            (None, -1, b"No such file or directory"),
+            (b"", 0, b"is empty"),
+            (b":zz0:no break", 0, b"holds no line break"),
+            (b"\n" * 299, -8, b"holds 299 line breaks, more than 298"),
+            (b":zz0:x\r\n" * 150, -8, b"holds 300 line breaks, more than 298"),
+            (b"\r" * 100 + b"\n" * 199 + b"\r\n" * 50, -8,
+             b"holds 399 line breaks, more than 298"),
+            (Unreadable(-1, error=errno.EACCES), -1, b"Permission denied"),
+            (Unreadable(-2, "fifo", errno.ESPIPE), -2,
+             b"is a FIFO, not a regular file"),
+            (Unreadable(0, "character device"), 0,
+             b"is a character device, not a regular file"),
+            (Unreadable(-6, "directory", errno.EISDIR), -6, b"is a directory"),
+            (Unreadable(-2, "block device", errno.ESPIPE), -2,
+             b"is a block device, not a regular file"),
+            (Unreadable(-1, "other", errno.ENXIO), -1, b"is not a regular file"),
+            (Unreadable(-5, error=errno.ENOMEM), -5, b"is too large for memory"),
+            (Unreadable(-6, shrank=True), -6, b"shrank while it was read"),
+            (Unreadable(-6, error=errno.EIO), -6, b"Input/output error"),
+            (Unreadable(-7, error=errno.ENOSPC), -7, b"No space left on device")]:
+        for terminal in (False, True):
+            out, _, status, err = _run(strings, [b"-oout.txt"],
+                                       stdin_terminal=terminal)
+            c.eq("load failure %s, terminal %s" % (reason, terminal),
+                 (out.split(b"\n")[0], status, err),
+                 (b"Error: Cannot load textfile - Error code %d" % code, 1,
+                  where + reason + installed
+                  + (b"kavlor: press Enter to end\n" if terminal else b"")))
+    strings = b":zz0:Title\n:zz1:Again?\n:zz4:No file\n:zz5:Key\n"
+    refused = b": refused as the output file, so the texts of the string file " \
+              b"are not lost\n"
+    for args, want in [
+            ([b"-o", b"out.txt"], b"kavlor: -o: the file name goes in the same "
+                                  b"argument, as in -oFILE\n"),
+            ([b"-okavlor.str"], b"kavlor: kavlor.str" + refused),
+            ([b"-o./kavlor.str"], b"kavlor: ./kavlor.str" + refused),
+            ([b"-oadir/../kavlor.str"], b"kavlor: adir/../kavlor.str" + refused),
+            ([b"-okavlor.str/"], b"kavlor: kavlor.str/: Is a directory\n"),
+            ([b"-oadir"], b"kavlor: adir: Is a directory\n"),
+            ([b"-oadir/"], b"kavlor: adir/: Is a directory\n"),
+            ([b"-o."], b"kavlor: .: Is a directory\n"),
+            ([b"-onodir/x.txt"], b"kavlor: nodir/x.txt: No such file or directory\n"),
+            ([b"-oo.txt", b"-oo.txt/x"], b"kavlor: o.txt/x: Not a directory\n"),
+            ([b"-oadir", b"-o", b"-oo.txt"],
+             b"kavlor: adir: Is a directory\n" + NO_FILE_NAME_LINE),
+            ([b"-o/dev/full", b"-onodir/x"],
+             b"kavlor: nodir/x: No such file or directory\n"
+             b"Error: Cannot write output\n"),
+            ([b"-oadir/o.txt", b"-o/dev/full"], b"Error: Cannot write output\n")]:
+        _, _, status, err = _run(strings, args)
+        c.eq("-o message %r" % args, (status, err), (1, want))
+
+
 def self_check():
     c = SelfCheck()
     _self_check_dice(c)
@@ -828,6 +992,7 @@ def self_check():
     _self_check_format(c)
     _self_check_table(c)
     _self_check_runs(c)
+    _self_check_messages(c)
     print("self-check: %d checks, %d failed" % (c.checks, c.failures))
     return 1 if c.failures else 0
 
