@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <span>
 
 #include "base/build_info.hpp"
@@ -15,7 +14,7 @@
 
 namespace {
 
-constexpr const char* usage_line =
+constexpr const char* usage =
     "usage: kavlor-check [--] [FILE]  (FILE: kavlor.str if none is given)\n"
     "       kavlor-check -h | --help | --version";
 
@@ -70,6 +69,15 @@ bool is_digit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
+// Where the decimal digits at the end of a key begin; the key's size when it ends in none.
+std::size_t trailing_digits_start(std::string_view key) {
+    std::size_t start = key.size();
+    while (start > 0 && is_digit(key[start - 1])) {
+        --start;
+    }
+    return start;
+}
+
 // A key split before its trailing decimal number; `numbered` is false when it has none, or
 // one with a leading zero (dr07 is no neighbour of dr6) or too long to matter.
 struct numbered_key {
@@ -79,10 +87,7 @@ struct numbered_key {
 };
 
 numbered_key split_number(std::string_view key) {
-    std::size_t start = key.size();
-    while (start > 0 && is_digit(key[start - 1])) {
-        --start;
-    }
+    const std::size_t start = trailing_digits_start(key);
     const std::string_view digits = key.substr(start);
     if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) {
         return {key, 0, false};
@@ -196,10 +201,7 @@ std::string lowered(std::string_view key) {
 // The key without its trailing decimal digits and a minus sign before them ("dr" of dr16,
 // "id" of id-1); empty when the key ends in no digit.
 std::string_view numbered_stem(std::string_view key) {
-    std::size_t start = key.size();
-    while (start > 0 && is_digit(key[start - 1])) {
-        --start;
-    }
+    std::size_t start = trailing_digits_start(key);
     if (start == key.size()) {
         return {};
     }
@@ -380,10 +382,10 @@ int run_check_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
         } else if (!options_ended && arg == "--") {
             options_ended = true;
         } else if (!options_ended && arg.starts_with('-')) {
-            std::fprintf(err, "kavlor-check: unknown option %s\n%s\n", argv[i], usage_line);
+            std::fprintf(err, "kavlor-check: unknown option %s\n%s\n", argv[i], usage);
             return check_usage_error;
         } else if (++operands > 1) {
-            std::fprintf(err, "kavlor-check: more than one file given\n%s\n", usage_line);
+            std::fprintf(err, "kavlor-check: more than one file given\n%s\n", usage);
             return check_usage_error;
         } else {
             path = argv[i];
@@ -391,7 +393,7 @@ int run_check_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
     }
     int status = check_passed;
     if (help) {
-        std::fprintf(out, "%s\n", usage_line);
+        std::fprintf(out, "%s\n", usage);
     } else if (version) {
         std::fprintf(out, "kavlor-check %s\n", kavlor_version);
     } else {

@@ -49,17 +49,6 @@ struct checked {
     std::string report;
 };
 
-// `text` with every `from` replaced by `to`. Built anew rather than with
-// std::string::replace, on which GCC 12 at -O2 warns falsely (-Wrestrict).
-std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
-    std::string result;
-    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
-        result.append(text.substr(0, at)).append(to);
-        text.remove_prefix(at + from.size());
-    }
-    return result.append(text);
-}
-
 // Checks the file at `path`; the report names it "x.str" wherever it names the path.
 checked check_path(const std::string& path) {
     memory_stream out;

@@ -53,11 +53,7 @@ parsed parse(std::vector<std::string> args, const std::string& input, const temp
     p.result = parse_options(static_cast<int>(args.size() + 1), argv.data());
     std::fflush(stdout);
     p.screen = testing::internal::GetCapturedStdout();
-    p.errors = testing::internal::GetCapturedStderr();
-    for (std::size_t at = p.errors.find(dir.path() + "/"); at != std::string::npos;
-         at = p.errors.find(dir.path() + "/")) {
-        p.errors.erase(at, dir.path().size()).insert(at, "DIR");
-    }
+    p.errors = replaced(testing::internal::GetCapturedStderr(), dir.path() + "/", "DIR/");
     for (int ch; (ch = std::getchar()) != EOF;) {
         p.stdin_left += static_cast<char>(ch);
     }

@@ -35,3 +35,8 @@ void reset_program_state();
 
 // Feeds standard input from `contents` (through a file, as a shell redirect would).
 void feed_stdin(std::string_view contents);
+
+// `text` with every `from` replaced by `to`, for output that names a temporary folder. Built
+// anew rather than with std::string::replace, on which GCC 12 at -O2 warns falsely
+// (-Wrestrict).
+std::string replaced(std::string_view text, std::string_view from, std::string_view to);
