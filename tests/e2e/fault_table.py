@@ -72,6 +72,8 @@ TEN_MEGABYTES = 10 * MEGABYTE
 # A second zz4 text, longer than two profiles: where the failed -o's text leaked into a later
 # opening of its file, its tail would stand after that opening's own bytes.
 LONG_OPEN_FAILURE = FIXTURE + b":zz4:" + b"zz4 long " * 120 + b"\n"
+# A zz4 text longer than an output file's buffer: a failed -o writes some of it out at once.
+HUGE_OPEN_FAILURE = FIXTURE + b":zz4:" + b"z" * 70000 + b"\n"
 
 
 # Makers of what stands as kavlor.str: each makes it at `path` and returns the descriptors
@@ -128,20 +130,32 @@ class Row:
     lost_output: bool = False                         # writes failed: stderr must say so
     message: object = b""     # stderr before that: bytes, or a regular expression to match
     load_code: object = None  # the load fails with this code ("any": a negative one)
-    # absent | stdout (a copy of this run's stdout) | reference (the file of the same command
-    # line with plain streams) | last opening (the file of the command line from its last -o)
+    # absent | made | stdout (a copy of this run's stdout) | reference (the file of the same
+    # command line with plain streams) | last opening (the file of the command line from its
+    # last -o)
     out_file: str = "absent"
     open_files: int = 0       # a limit on open descriptors for the run (0: none)
-    check: object = None      # a further check of the run's files (harness.Result.files)
+    check: object = None      # a further check of the run (a harness.Result): its problems
     needs: str = ""           # a path without which the row is skipped
+    failing_write: tuple = None  # (stream, n): the n-th write of "stdout" or of an -o fails
 
 
 def many_files(count):
     return [f"-o{i:04}.txt" for i in range(count)] + [f"-o{OUT}"]
 
 
+def lost_its_first_write(result):
+    """The output file holds the end of what stdout received: its first write was lost."""
+    out_file = result.file(OUT) or b""
+    if len(out_file) < len(result.stdout) and result.stdout.endswith(out_file):
+        return []
+    return [f"{OUT} ({len(out_file)} bytes) is not the end of stdout "
+            f"({len(result.stdout)} bytes) with its first write lost"]
+
+
 def check_many_files(count):
-    def check(files):
+    def check(result):
+        files = result.files
         paths = [f"{i:04}.txt" for i in range(count)]
         missing = [p for p in paths if p not in files]
         filled = [p for p in paths if files.get(p)]
@@ -248,6 +262,25 @@ ROWS = [
     Row("output file full, replaced after a failed -o wrote into it",
         args=["-o/dev/full", "-onope/x", f"-o{OUT}"], status=1, lost_output=True, message=NOPE,
         out_file="reference"),
+    # One write fails, as on a disk that was full for a moment: the writes after it, every
+    # flush and the closing succeed, so only the stream's error flag tells that text was lost.
+    Row("stdout loses one write", args=["-n300"], stdin=b"n\n", failing_write=("stdout", 1),
+        status=1, lost_output=True, stdout_count={b"zz1 question\n": 1}),
+    Row("stdout loses one write, output file", args=[f"-o{OUT}", "-n300"],
+        failing_write=("stdout", 2), status=1, lost_output=True, out_file="reference"),
+    Row("output file loses one write", args=[f"-o{OUT}", "-n3000"], failing_write=(OUT, 1),
+        status=1, lost_output=True, stdout_count={b"UPP: ": 3000}, out_file="made",
+        check=lost_its_first_write),
+    Row("output file loses one write, quiet", args=["-s", f"-o{OUT}", "-n3000"],
+        failing_write=(OUT, 2), status=1, lost_output=True, stdout_is=b"", out_file="made"),
+    # The first file's failed write happens while the failed -o writes its long zz4 text; the
+    # flush before the next opening and the closing of the first file succeed.
+    Row("replaced output file loses one write", string_file=HUGE_OPEN_FAILURE,
+        args=["-ofirst.txt", "-o", f"-o{OUT}"], stdin=DEVNULL, failing_write=("first.txt", 1),
+        status=1, lost_output=True, message=ARGUMENT_SPLIT, out_file="last opening"),
+    Row("output files that lose no write", string_file=HUGE_OPEN_FAILURE,
+        args=["-ofirst.txt", "-o", f"-o{OUT}"], stdin=DEVNULL, failing_write=("first.txt", 9),
+        status=1, message=ARGUMENT_SPLIT, out_file="last opening"),
     # Standard error closed: nothing can be shown, the status still tells.
     Row("stderr closed, stdout full", stdout=FULL, stderr=CLOSED, status=1),
     Row("stderr closed, normal run", stderr=CLOSED, stdout_count={b"UPP: ": 1}),
@@ -301,7 +334,7 @@ ROWS = [
 
 def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
     """Runs one row in a scratch folder of its own; stdin, stdout and the arguments may
-    replace the row's (and then no keys are typed)."""
+    replace the row's (and then no keys are typed and no write fails)."""
     held = []
 
     def setup(scratch):
@@ -313,14 +346,15 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
         return harness.run(kavlor, fake_time_lib, row.args if args is None else args,
                            setup=setup, stdin=row.stdin if stdin is None else stdin,
                            stdout=row.stdout if stdout is None else stdout, stderr=row.stderr,
-                           open_files=row.open_files, keys=row.keys if stdin is None else None)
+                           open_files=row.open_files, keys=row.keys if stdin is None else None,
+                           failing_write=row.failing_write if stdin is None else None)
     finally:
         for fd in held:
             os.close(fd)
 
 
 def check_row(row, result, kavlor, fake_time_lib):
-    problems = row.check(result.files) if row.check else []
+    problems = row.check(result) if row.check else []
     if result.hung:
         problems.append(f"the run did not end within {harness.TIMEOUT} s")
     if result.status != row.status and not result.hung:
@@ -358,7 +392,7 @@ def check_row(row, result, kavlor, fake_time_lib):
     out_file = result.file(OUT)
     if row.out_file == "absent" and out_file is not None:
         problems.append(f"the run made {OUT}")
-    elif row.out_file in ("stdout", "reference", "last opening") and out_file is None:
+    elif row.out_file in ("made", "stdout", "reference", "last opening") and out_file is None:
         problems.append(f"the run made no {OUT}")
     elif row.out_file == "stdout" and out_file != result.stdout:
         problems += harness.show_bytes_diff(f"{OUT} against stdout", result.stdout, out_file)

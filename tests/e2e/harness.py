@@ -73,6 +73,8 @@ INSTALLED = b"$INSTALLED_STRING_FILE"
 _INSTALLED_AS = re.compile(rb"(; the shipped string file is installed as )[^\n]*")
 # That file as this build installs it (--installed-string-file), or None when not given.
 _installed_string_file = None
+# The library that makes one write of a stream fail (--failing-writes-lib), or None.
+_failing_writes_lib = None
 # Keys typed on a terminal stdin too early would be read before the program asks; this long
 # after it asked, a program that does not wait has ended.
 _TYPING_GRACE = 0.3
@@ -85,11 +87,19 @@ def merged_asan_options(existing):
     return ":".join(parts + [p for p in ASAN_DEFAULTS if p.split("=", 1)[0] not in have])
 
 
-def run_environment(fake_time_lib, seconds):
-    """This process's environment with the fake time library preloaded at `seconds`."""
+def run_environment(fake_time_lib, seconds, failing_write=None):
+    """This process's environment with the fake time library preloaded at `seconds`; with
+    `failing_write` (a stream, "stdout" or an -o path, and which of its writes fails), the
+    failing-writes library as well."""
     env = dict(os.environ)
     env["LD_PRELOAD"] = fake_time_lib
     env["KAVLOR_FAKE_TIME"] = str(seconds)
+    if failing_write:
+        if not _failing_writes_lib:
+            raise SystemExit("a run with a failing write needs --failing-writes-lib")
+        env["LD_PRELOAD"] += " " + _failing_writes_lib
+        env["KAVLOR_FAILING_STREAM"], env["KAVLOR_FAILING_WRITE"] = (
+            failing_write[0], str(failing_write[1]))
     env["ASAN_OPTIONS"] = merged_asan_options(env.get("ASAN_OPTIONS"))
     return env
 
@@ -100,15 +110,19 @@ def add_binary_options(parser):
     parser.add_argument("--installed-string-file",
                         help="where the build installs the shipped string file, as the program "
                              "names it (without it, any path there passes)")
+    parser.add_argument("--failing-writes-lib",
+                        help="LD_PRELOAD library that makes one write of a stream fail")
 
 
 def binaries(options):
     """The program and the fake time library named on the command line, as absolute paths.
     Records where the build installs the string file, which every run's record then shows as
-    INSTALLED."""
-    global _installed_string_file
+    INSTALLED, and the failing-writes library, where it is given."""
+    global _installed_string_file, _failing_writes_lib
     if options.installed_string_file:
         _installed_string_file = os.fsencode(options.installed_string_file)
+    if options.failing_writes_lib:
+        _failing_writes_lib = os.path.abspath(options.failing_writes_lib)
     return os.path.abspath(options.kavlor), os.path.abspath(options.fake_time_lib)
 
 
@@ -259,7 +273,7 @@ def _type_when_asked(proc, keyboard, keys, err_chunks, arrived, deadline):
 
 
 def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, stderr=PIPE,
-        seconds=DEFAULT_SECOND, open_files=0, timeout=TIMEOUT, keys=None):
+        seconds=DEFAULT_SECOND, open_files=0, timeout=TIMEOUT, keys=None, failing_write=None):
     """Runs the program once in a scratch folder of its own and returns a Result.
 
     setup: files to make in the scratch folder (see write_files), or a function of its path.
@@ -268,6 +282,7 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
     open_files: a limit on open descriptors for the run (0: none).
     keys: with stdin TERMINAL, (prompt, typed): `typed` is typed on it once `prompt` has
     appeared on stderr; Result.waited_for_keys tells whether the program still ran then.
+    failing_write: (stream, n): the n-th write of that stream fails (see run_environment).
     """
     result = Result()
     with tempfile.TemporaryDirectory(prefix="kavlor-run-") as scratch:
@@ -325,7 +340,7 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             stderr_stream = subprocess.PIPE if stderr == PIPE else subprocess.DEVNULL
             # A preexec function is unsafe in a threaded caller: only where it has work.
             proc = subprocess.Popen(command, cwd=scratch,
-                                    env=run_environment(fake_time_lib, seconds),
+                                    env=run_environment(fake_time_lib, seconds, failing_write),
                                     stdin=stdin_stream, stdout=stdout_stream,
                                     stderr=stderr_stream,
                                     preexec_fn=prepare_child if open_files or to_close else None)

@@ -1,0 +1,118 @@
+/* Test support only: loaded with LD_PRELOAD, it makes one write of one stream fail, the way a
+   disk that was full for a moment fails it: that write reports an error and its bytes are lost,
+   and every write before and after it succeeds. So a run can lose output although every later
+   flush and the closing succeed, and only the stream's error flag still knows.
+
+   KAVLOR_FAILING_STREAM  "stdout", or the path of a file exactly as the program passes it to
+                          fopen (the value of its -o)
+   KAVLOR_FAILING_WRITE   which write of that stream fails, counting from 1 (default 1): the
+                          stream's buffer going out to the system, not the program's calls */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+struct failing_stream {
+    FILE* real; /* the stream underneath: a file opened by the real fopen, or NULL for fd 1 */
+    long writes;
+    long failing_write;
+};
+
+static long failing_write_number(void) {
+    const char* text = getenv("KAVLOR_FAILING_WRITE");
+    long number = text ? strtol(text, NULL, 10) : 1;
+    return number > 0 ? number : 1;
+}
+
+static ssize_t write_all(int fd, const char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return 0;
+        }
+        done += (size_t)n;
+    }
+    return (ssize_t)size;
+}
+
+static ssize_t write_or_fail(void* cookie, const char* data, size_t size) {
+    struct failing_stream* stream = cookie;
+    if (++stream->writes == stream->failing_write) {
+        errno = ENOSPC;
+        return 0; /* a cookie stream's write reports an error as 0 bytes written */
+    }
+    return write_all(stream->real ? fileno(stream->real) : STDOUT_FILENO, data, size);
+}
+
+static int close_stream(void* cookie) {
+    struct failing_stream* stream = cookie;
+    int result = stream->real ? fclose(stream->real) : 0;
+    free(stream);
+    return result;
+}
+
+/* A stream whose writes go to `real` (or to fd 1), with one of them failing. */
+static FILE* failing_stream_over(FILE* real) {
+    struct failing_stream* stream = malloc(sizeof *stream);
+    if (stream == NULL) {
+        return NULL;
+    }
+    stream->real = real;
+    stream->writes = 0;
+    stream->failing_write = failing_write_number();
+    cookie_io_functions_t functions = {NULL, write_or_fail, NULL, close_stream};
+    FILE* result = fopencookie(stream, "w", functions);
+    if (result == NULL) {
+        free(stream);
+    }
+    return result;
+}
+
+static int is_failing_path(const char* path) {
+    const char* wanted = getenv("KAVLOR_FAILING_STREAM");
+    return wanted != NULL && path != NULL && strcmp(wanted, path) == 0;
+}
+
+static FILE* open_maybe_failing(const char* name, const char* path, const char* mode) {
+    FILE* (*real_open)(const char*, const char*) =
+        (FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, name);
+    if (real_open == NULL) {
+        errno = ENOSYS;
+        return NULL;
+    }
+    FILE* file = real_open(path, mode);
+    if (file == NULL || !is_failing_path(path) || mode[0] != 'w') {
+        return file;
+    }
+    FILE* failing = failing_stream_over(file);
+    if (failing == NULL) {
+        fclose(file);
+    }
+    return failing;
+}
+
+FILE* fopen(const char* path, const char* mode) {
+    return open_maybe_failing("fopen", path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode) {
+    return open_maybe_failing("fopen64", path, mode);
+}
+
+/* Standard output is replaced before main runs; glibc lets a program assign stdout. */
+__attribute__((constructor)) static void replace_stdout(void) {
+    if (!is_failing_path("stdout")) {
+        return;
+    }
+    FILE* failing = failing_stream_over(NULL);
+    if (failing != NULL) {
+        stdout = failing;
+    }
+}
