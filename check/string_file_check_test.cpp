@@ -270,9 +270,17 @@ TEST(CheckStringFile, FilesThatAreNoStringFilesEndAtOnce) {
          "x.str: does not load (error code 0): is a character device, not a regular file\n"},
         {"sparse terabyte", sparse,
          "x.str: does not load (error code -5): is too large for memory\n"},
+        // Files of no size that fail at the read, not empty ones.
+        {"a directory of no size", "/proc/self",
+         "x.str: does not load (error code -6): is a directory\n"},
+        {"a file of no size that cannot be read", "/proc/self/mem",
+         "x.str: does not load (error code -6): Input/output error\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        if (r.path.starts_with("/proc/") && access(r.path.c_str(), R_OK) != 0) {
+            continue;  // no /proc here
+        }
         const checked c = check_path(r.path);
         EXPECT_EQ(c.status, check_failed);
         EXPECT_EQ(c.report, r.report);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "tests/support/capture.hpp"
@@ -51,6 +52,14 @@ TEST(StringTable, EntryLines) {
         {"no entries at all", "\n\n", "k", no_fallback},
         {"long keys compare whole", ":abcdefgh:1\n:abcdefgX:2\n", "abcdefgX", "2\n"},
         {"a prefix of a key is another key", ":cd5:5\n:cd51:51\n", "cd5", "5\n"},
+        // Keys whose first four bytes agree: the rest decides.
+        {"a longer key with the same first four bytes", ":dr10x:no\n:dr10:yes\n", "dr10", "yes\n"},
+        {"... looked up itself", ":dr10:no\n:dr10x:yes\n", "dr10x", "yes\n"},
+        {"a key one digit longer", ":dr100:no\n:cd510:no\n:dr10:yes\n", "dr10", "yes\n"},
+        {"... looked up itself", ":dr10:no\n:dr100:yes\n", "dr100", "yes\n"},
+        {"zz00 is not zz0", ":zz00:no\n:zz0:yes\n", "zz0", "yes\n"},
+        {"spfx is not spf", ":spfx:no\n:spf:yes\n", "spf", "yes\n"},
+        {"a missing key falls back past a longer one", ":zz3x:no\n:zz3:yes\n", "q", "yes\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -113,6 +122,52 @@ TEST(StringTable, FullTableOf298Entries) {
         expected += std::to_string(i) + "\n";
     }
     EXPECT_EQ(out.text(), expected);
+}
+
+// A table of `count` entries whose key is "dr7" at the slots in `at` and another key at
+// every other slot; each text names its slot.
+std::string table_with_key_at(int count, const std::set<int>& at) {
+    std::string fixture;
+    for (int i = 0; i < count; ++i) {
+        const std::string key = at.contains(i) ? "dr7" : "k" + std::to_string(i);
+        fixture += ":" + key + ":slot " + std::to_string(i) + "\n";
+    }
+    return fixture;
+}
+
+TEST(StringTable, MatchesAtTheEdgesOfTheLookupBlocks) {
+    // A lookup takes the entries 64 at a time: the last slot of a block, the first of the
+    // next and the last entry are where an off-by-one would lose or invent a match.
+    for (int count : {63, 64, 65, 127, 128, 129, 298}) {
+        std::set<int> at;
+        std::string expected;
+        for (int slot : {0, 62, 63, 64, 65, 127, 128, 191, 192, 255, 256, count - 1}) {
+            if (slot < count && at.insert(slot).second) {
+                expected += "slot " + std::to_string(slot) + "\n";
+            }
+        }
+        SCOPED_TRACE(count);
+        EXPECT_EQ(lookup_output(table_with_key_at(count, at), [] { show_string("dr7"); }),
+                  expected);
+    }
+}
+
+TEST(StringTable, SlotsPastTheLastEntryNeverMatch) {
+    // A table with the key in every slot, then smaller ones without it: what the larger one
+    // left behind the last entry must never be taken.
+    std::set<int> every;
+    for (int i = 0; i < 298; ++i) {
+        every.insert(i);
+    }
+    for (int count : {1, 63, 64, 65, 127, 128, 129, 297}) {
+        SCOPED_TRACE(count);
+        {
+            captured_output out;
+            ASSERT_EQ(load_strings(table_with_key_at(298, every)), 1);
+        }
+        EXPECT_EQ(lookup_output(table_with_key_at(count, {}), [] { show_string("dr7"); }),
+                  "Error: String not Found\n");
+    }
 }
 
 TEST(StringTable, FailedLoadsReportTheirCode) {

@@ -147,6 +147,31 @@ TEST(ReadTextLines, FilesThatAreNoStringFiles) {
     EXPECT_EQ(facts.size, 0);
 }
 
+TEST(ReadTextLines, FilesOfNoSizeThatCannotBeRead) {
+    // Each reports a size of 0, so the read asks for one block and gets nothing: only the
+    // stream's error flag tells such a file from an empty one.
+    struct row {
+        const char* path;
+        file_kind kind;
+        int error;
+    };
+    const row rows[] = {
+        {"/proc/self", file_kind::directory, EISDIR},
+        {"/proc/self/mem", file_kind::regular, EIO},  // nothing is mapped at address 0
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path);
+        if (access(r.path, R_OK) != 0) {
+            GTEST_SKIP() << "no " << r.path << " here";
+        }
+        const file_facts facts = read_path(r.path);
+        EXPECT_EQ(facts.code, read_failed);
+        EXPECT_EQ(facts.kind, r.kind);
+        EXPECT_EQ(facts.size, 0);
+        EXPECT_EQ(facts.system_error, r.error);
+    }
+}
+
 TEST(ReadTextLines, AFifoIsRefusedWithoutWaiting) {
     temp_dir dir;
     const std::string fifo = dir.file("kavlor.str");
