@@ -15,6 +15,7 @@
 #include "base/build_info.hpp"
 #include "tests/support/capture.hpp"
 #include "tests/support/every_key_file.hpp"
+#include "tests/support/source_tree.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "text/format_expansion.hpp"
 #include "text/string_table.hpp"
@@ -362,16 +363,19 @@ TEST(CheckStringFile, LeavesTheTableReleased) {
     EXPECT_EQ(strings.text_buffer, nullptr);
 }
 
-TEST(CheckStringFile, ShippedFilePasses) {
-    const std::filesystem::path shipped =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "kavlor.str";
-    ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
-    const checked c = check_path(shipped.string());
-    EXPECT_EQ(c.status, check_passed) << c.report;
-    EXPECT_NE(c.report.find("\nmissing keys: none\n"), std::string::npos) << c.report;
-    EXPECT_EQ(c.report.find("spf \""), std::string::npos) << c.report;
-    EXPECT_EQ(c.report.find("CR "), std::string::npos) << c.report;
-    EXPECT_EQ(c.report.find("not read"), std::string::npos) << c.report;
+TEST(CheckStringFile, EveryShippedFilePasses) {
+    // Each loads within the line breaks, has every key, one %s in its score format, no CR,
+    // nothing after its last line break and no text wider than a terminal line.
+    for (const std::string& shipped : shipped_string_file_paths()) {
+        SCOPED_TRACE(shipped);
+        ASSERT_TRUE(std::filesystem::exists(shipped));
+        const checked c = check_path(shipped);
+        EXPECT_EQ(c.status, check_passed) << c.report;
+        EXPECT_NE(c.report.find("\nmissing keys: none\n"), std::string::npos) << c.report;
+        for (const char* problem : {"spf \"", "CR ", "not read", "note: "}) {
+            EXPECT_EQ(c.report.find(problem), std::string::npos) << problem << c.report;
+        }
+    }
 }
 
 TEST(LookedUpKeys, FixedKeysThenRatingKeysEachOnce) {

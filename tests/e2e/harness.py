@@ -75,6 +75,8 @@ _INSTALLED_AS = re.compile(rb"(; the shipped string file is installed as )[^\n]*
 _installed_string_file = None
 # The library that makes one write of a stream fail (--failing-writes-lib), or None.
 _failing_writes_lib = None
+# The string files that ship, as names in the top of the source tree (--shipped-string-file).
+_shipped_string_files = [STRING_FILE]
 # Keys typed on a terminal stdin too early would be read before the program asks; this long
 # after it asked, a program that does not wait has ended.
 _TYPING_GRACE = 0.3
@@ -112,18 +114,28 @@ def add_binary_options(parser):
                              "names it (without it, any path there passes)")
     parser.add_argument("--failing-writes-lib",
                         help="LD_PRELOAD library that makes one write of a stream fail")
+    parser.add_argument("--shipped-string-file", action="append", metavar="NAME",
+                        help="a string file that ships, by its name in the top of the source "
+                             "tree; once for each (without it: kavlor.str)")
 
 
 def binaries(options):
     """The program and the fake time library named on the command line, as absolute paths.
     Records where the build installs the string file, which every run's record then shows as
-    INSTALLED, and the failing-writes library, where it is given."""
-    global _installed_string_file, _failing_writes_lib
+    INSTALLED, the failing-writes library and the shipped string files, where given."""
+    global _installed_string_file, _failing_writes_lib, _shipped_string_files
+    if options.shipped_string_file:
+        _shipped_string_files = options.shipped_string_file
     if options.installed_string_file:
         _installed_string_file = os.fsencode(options.installed_string_file)
     if options.failing_writes_lib:
         _failing_writes_lib = os.path.abspath(options.failing_writes_lib)
     return os.path.abspath(options.kavlor), os.path.abspath(options.fake_time_lib)
+
+
+def shipped_string_files():
+    """The names of the string files that ship, in the top of the source tree."""
+    return _shipped_string_files
 
 
 def installed_string_file():

@@ -80,15 +80,23 @@ ROWS = [
                                         if key == b"zz0" else text),
         holds=[b"\n" + b"T" * 10240 + b"\n"]),
     Row("many short profiles", EVERY_KEY, args=["-n300"], profiles=300),
-    Row("shipped string file", SHIPPED, args=["-n5"], stdin=b"y\nn\n", profiles=10),
-    Row("shipped string file, short mode", SHIPPED, args=["-w", "-n4"], profiles=0),
-    Row("shipped string file, help", SHIPPED, args=["-h"], stdin=b"\n", profiles=0),
-    Row("shipped string file, a help topic", SHIPPED, args=["-hdr"], stdin=b"\n", profiles=0),
     Row("shipped string file, wide score line",
         with_spf(SHIPPED, b"Composite score: %-3000s out of 5.0 %4096.2s"), args=["-n2"],
         profiles=2, holds=[b"Composite score: " + SCORE.ljust(3000) + b" out of 5.0 "
                            + SCORE[:2].rjust(4096)]),
 ]
+
+
+def shipped_rows(name):
+    """The rows of a string file that ships: profiles, the short mode and help pages, whose
+    texts may hold bytes above 127 (UTF-8) that a terminal must get as they are."""
+    data = read_fixture(name)
+    return [
+        Row(f"shipped {name}", data, args=["-n5"], stdin=b"y\nn\n", profiles=10),
+        Row(f"shipped {name}, short mode", data, args=["-w", "-n4"], profiles=0),
+        Row(f"shipped {name}, help", data, args=["-h"], stdin=b"\n", profiles=0),
+        Row(f"shipped {name}, a help topic", data, args=["-hdr"], stdin=b"\n", profiles=0),
+    ]
 
 
 def run_problems(run):
@@ -145,7 +153,8 @@ def main():
     harness.add_row_filter(parser)
     options = parser.parse_args()
     kavlor, fake_time_lib = harness.binaries(options)
-    return harness.run_table("stdout table", ROWS,
+    rows = ROWS + [row for name in harness.shipped_string_files() for row in shipped_rows(name)]
+    return harness.run_table("stdout table", rows,
                              lambda row: check_row(row, kavlor, fake_time_lib),
                              harness.holding(options.rows))
 

@@ -1,10 +1,10 @@
 #include "tests/support/every_key_file.hpp"
 
-#include <filesystem>
 #include <string_view>
 #include <utility>
 
 #include "check/string_file_check.hpp"
+#include "tests/support/source_tree.hpp"
 
 namespace {
 
@@ -32,7 +32,5 @@ std::string every_key_string_file() {
 }
 
 std::string stored_every_key_file_path() {
-    const std::filesystem::path root =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    return (root / "tests" / "fixtures" / "every_key.str").string();
+    return source_path("tests/fixtures/every_key.str");
 }
