@@ -238,13 +238,6 @@ bool looks_looked_up(std::string_view key, const key_likeness& likeness) {
            (!stem.empty() && contains(likeness.stems, stem));
 }
 
-// Characters in a UTF-8 text: every byte but the continuation bytes of a sequence.
-std::size_t utf8_width(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
-        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    }));
-}
-
 // A note for every text wider than a terminal line, with the line it stands on, counted as
 // the program counts lines (each CR and each LF ends one).
 void write_wide_text_notes(std::FILE* out) {
@@ -264,6 +257,12 @@ void write_wide_text_notes(std::FILE* out) {
 }
 
 }  // namespace
+
+std::size_t utf8_width(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    }));
+}
 
 std::string shown_key(std::string_view key) {
     const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](char ch) {

@@ -33,6 +33,10 @@ int run_check_program(int argc, char** argv, std::FILE* out, std::FILE* err);
 // empty key shows as "").
 std::string shown_key(std::string_view key);
 
+// The width of a UTF-8 text in characters: every byte but the continuation bytes of a
+// sequence, so an umlaut counts one column. Bytes that are no UTF-8 count one each.
+std::size_t utf8_width(std::string_view text);
+
 // `keys` in their order, shown with shown_key, where each run of keys that share their stem
 // and end in consecutive decimal numbers (dr3, dr4, ... dr7) becomes one item "dr3-dr7".
 std::vector<std::string> join_key_runs(const std::vector<std::string>& keys);

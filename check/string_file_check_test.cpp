@@ -6,13 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/build_info.hpp"
+#include "base/run_settings.hpp"
+#include "profile/profile_report.hpp"
 #include "tests/support/capture.hpp"
 #include "tests/support/every_key_file.hpp"
 #include "tests/support/source_tree.hpp"
@@ -363,7 +367,7 @@ TEST(CheckStringFile, LeavesTheTableReleased) {
     EXPECT_EQ(strings.text_buffer, nullptr);
 }
 
-TEST(CheckStringFile, EveryShippedFilePasses) {
+TEST(ShippedStringFiles, EveryOnePassesTheCheck) {
     // Each loads within the line breaks, has every key, one %s in its score format, no CR,
     // nothing after its last line break and no text wider than a terminal line.
     for (const std::string& shipped : shipped_string_file_paths()) {
@@ -375,6 +379,71 @@ TEST(CheckStringFile, EveryShippedFilePasses) {
         for (const char* problem : {"spf \"", "CR ", "not read", "note: "}) {
             EXPECT_EQ(c.report.find(problem), std::string::npos) << problem << c.report;
         }
+    }
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+TEST(ShippedStringFiles, EveryRolledProfileShowsItsTexts) {
+    // Thousands of profiles in both modes: a rare condition comes once in twenty, so every
+    // key gets its turn. None may show the missing-text fallback, and no line, the score line
+    // with its number included, may be wider than 76 columns.
+    for (const std::string& path : shipped_string_file_paths()) {
+        for (const bool alt : {false, true}) {
+            SCOPED_TRACE(path + (alt ? ", short mode" : ""));
+            captured_output out;
+            ASSERT_EQ(load_string_table(path.c_str()), 1);
+            show_string("zz3");
+            const std::string fallback = out.text();
+            const std::vector<std::string_view> fallback_lines = lines_of(fallback);
+            ASSERT_FALSE(fallback_lines.empty());
+            settings.alt_mode = alt;
+            std::srand(20261220);
+            for (int i = 0; i < 5000; ++i) {
+                profile_step();
+            }
+            const std::string all = out.text();
+            int missing = 0;
+            int wide = 0;
+            for (const std::string_view line :
+                 lines_of(std::string_view(all).substr(fallback.size()))) {
+                const bool fell_back = line == "Error: String not Found" ||
+                                       std::find(fallback_lines.begin(), fallback_lines.end(),
+                                                 line) != fallback_lines.end();
+                if (fell_back && ++missing <= 3) {
+                    ADD_FAILURE() << "the fallback shows: " << line;
+                }
+                if (utf8_width(line) > 76 && ++wide <= 3) {
+                    ADD_FAILURE() << utf8_width(line) << " columns: " << line;
+                }
+            }
+            EXPECT_EQ(missing, 0);
+            EXPECT_EQ(wide, 0);
+        }
+    }
+}
+
+TEST(Utf8Width, CharactersNotBytes) {
+    struct row {
+        const char* text;
+        std::size_t width;
+    };
+    const row rows[] = {
+        {"", 0},
+        {"Drive: none", 11},
+        {"F\xC3\xBChrung", 7},                    // ü: two bytes, one column
+        {"\xC3\x9F\xE2\x82\xAC\xE2\x80\x93", 3},  // ß, the euro sign and an en dash
+        {"\xFF\xFE", 2},                          // no UTF-8: a column each
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(utf8_width(r.text), r.width) << r.text;
     }
 }
 

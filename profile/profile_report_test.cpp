@@ -2,19 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "base/run_settings.hpp"
 #include "profile/profile_state.hpp"
 #include "tests/support/capture.hpp"
 #include "tests/support/every_key_file.hpp"
 #include "tests/support/scripted_dice.hpp"
-#include "tests/support/source_tree.hpp"
-#include "text/string_table.hpp"
 
 namespace {
 
@@ -126,63 +120,6 @@ TEST(ProfileStep, RollsTheCodeUnlessOneWasGiven) {
                 EXPECT_EQ(out.text().substr(0, 11), "UPP: " + code);
             }
             EXPECT_EQ(out.text().find("zz3 missing"), std::string::npos);
-        }
-    }
-}
-
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
-// Characters of a UTF-8 line: every byte but the continuation bytes.
-std::size_t columns(std::string_view line) {
-    std::size_t count = 0;
-    for (const char ch : line) {
-        count += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
-}
-
-TEST(ProfileStep, ShippedStringFilesHaveATextForEveryRolledProfile) {
-    // Thousands of profiles in both modes: a rare condition comes once in twenty, so every
-    // key gets its turn. None may show the missing-text fallback, and no line, the score line
-    // with its number included, may be wider than 76 columns.
-    for (const std::string& path : shipped_string_file_paths()) {
-        for (const bool alt : {false, true}) {
-            SCOPED_TRACE(path + (alt ? ", short mode" : ""));
-            captured_output out;
-            ASSERT_EQ(load_string_table(path.c_str()), 1);
-            show_string("zz3");
-            const std::string fallback = out.text();
-            const std::vector<std::string_view> fallback_lines = lines_of(fallback);
-            ASSERT_FALSE(fallback_lines.empty());
-            settings.alt_mode = alt;
-            std::srand(20261220);
-            for (int i = 0; i < 5000; ++i) {
-                profile_step();
-            }
-            const std::string all = out.text();
-            int missing = 0;
-            int wide = 0;
-            for (const std::string_view line :
-                 lines_of(std::string_view(all).substr(fallback.size()))) {
-                const bool fell_back = line == "Error: String not Found" ||
-                                       std::find(fallback_lines.begin(), fallback_lines.end(),
-                                                 line) != fallback_lines.end();
-                if (fell_back && ++missing <= 3) {
-                    ADD_FAILURE() << "the fallback shows: " << line;
-                }
-                if (columns(line) > 76 && ++wide <= 3) {
-                    ADD_FAILURE() << columns(line) << " columns: " << line;
-                }
-            }
-            EXPECT_EQ(missing, 0);
-            EXPECT_EQ(wide, 0);
         }
     }
 }
