@@ -51,16 +51,23 @@ static ssize_t write_or_fail(void* cookie, const char* data, size_t size) {
     return write_all(stream->real ? fileno(stream->real) : STDOUT_FILENO, data, size);
 }
 
+/* Standard output's stream is never closed, so its record is no allocation a leak check
+   would report. */
+static struct failing_stream stdout_stream;
+
 static int close_stream(void* cookie) {
     struct failing_stream* stream = cookie;
     int result = stream->real ? fclose(stream->real) : 0;
-    free(stream);
+    if (stream != &stdout_stream) {
+        free(stream);
+    }
     return result;
 }
 
-/* A stream whose writes go to `real` (or to fd 1), with one of them failing. */
+/* A stream whose writes go to `real` (or to fd 1 when `real` is NULL), with one of them
+   failing. */
 static FILE* failing_stream_over(FILE* real) {
-    struct failing_stream* stream = malloc(sizeof *stream);
+    struct failing_stream* stream = real ? malloc(sizeof *stream) : &stdout_stream;
     if (stream == NULL) {
         return NULL;
     }
@@ -69,7 +76,7 @@ static FILE* failing_stream_over(FILE* real) {
     stream->failing_write = failing_write_number();
     cookie_io_functions_t functions = {NULL, write_or_fail, NULL, close_stream};
     FILE* result = fopencookie(stream, "w", functions);
-    if (result == NULL) {
+    if (result == NULL && real) {
         free(stream);
     }
     return result;
