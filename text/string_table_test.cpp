@@ -127,10 +127,16 @@ TEST(StringTable, FullTableOf298Entries) {
 // A table of `count` entries whose key is "dr7" at the slots in `at` and another key at
 // every other slot; each text names its slot.
 std::string table_with_key_at(int count, const std::set<int>& at) {
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "k" + a string.
     std::string fixture;
     for (int i = 0; i < count; ++i) {
-        const std::string key = at.contains(i) ? "dr7" : "k" + std::to_string(i);
-        fixture += ":" + key + ":slot " + std::to_string(i) + "\n";
+        fixture += at.contains(i) ? ":dr7" : ":k";
+        if (!at.contains(i)) {
+            fixture += std::to_string(i);
+        }
+        fixture += ":slot ";
+        fixture += std::to_string(i);
+        fixture += '\n';
     }
     return fixture;
 }
@@ -143,7 +149,9 @@ TEST(StringTable, MatchesAtTheEdgesOfTheLookupBlocks) {
         std::string expected;
         for (int slot : {0, 62, 63, 64, 65, 127, 128, 191, 192, 255, 256, count - 1}) {
             if (slot < count && at.insert(slot).second) {
-                expected += "slot " + std::to_string(slot) + "\n";
+                expected += "slot ";
+                expected += std::to_string(slot);
+                expected += '\n';
             }
         }
         SCOPED_TRACE(count);
