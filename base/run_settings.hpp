@@ -13,6 +13,8 @@ struct run_settings {
     bool upp_given = false;
     bool alt_mode = false;
     std::FILE* out_file = nullptr;
+    // The path of out_file as the command line gave it, for messages; null while none is open.
+    const char* out_path = nullptr;
     // Some -o could not be opened; the run goes on, but must not end with success.
     bool open_failed = false;
     // An output file replaced by a later -o could not be written out when it was closed.

@@ -114,6 +114,7 @@ void open_output_file(const char* path) {
     static char buffer[64 * 1024];
     std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
     settings.out_file = file;
+    settings.out_path = path;
     settings.to_file = true;
 }
 
