@@ -5,15 +5,21 @@
 
 #include <cerrno>
 
-void guard_standard_descriptors() {
+int guard_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
             continue;
         }
         // open() returns the lowest free descriptor, which is this one.
-        const int opened = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-        if (opened != fd && opened >= 0) {
-            close(opened);
+        const int opened = open("/", O_RDONLY | O_DIRECTORY);
+        if (opened == fd) {
+            continue;
         }
+        if (opened >= 0) {
+            close(opened);
+            errno = EBADF;
+        }
+        return fd;
     }
+    return -1;
 }

@@ -1,7 +1,11 @@
 // Guarding descriptors 0, 1 and 2 before the program opens any file.
 #pragma once
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, in the opposite mode
-// (standard input write-only, the others read-only), so that a file opened later can never
-// take their place and reads and writes on them fail as they would have.
-void guard_standard_descriptors();
+// Fills each of descriptors 0, 1 and 2 that is closed with the root directory opened
+// read-only, so that a file opened later can never take its place. Such a placeholder needs
+// no /dev: writes to it fail, reads fail as the end of input does, and a name that leads
+// back to it (/dev/stdout, /proc/self/fd/1) cannot be opened for writing ("Is a directory").
+// Returns -1 when every closed descriptor is filled, or else the first one that could not
+// be, with errno saying why; the program must not run then, since a file it opened could
+// receive what was meant for the screen.
+int guard_standard_descriptors();

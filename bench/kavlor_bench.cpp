@@ -39,6 +39,7 @@ public:
         settings.quiet = true;
     }
     ~memory_output() {
+        hand_over_output();
         settings = run_settings{};
         std::fclose(stream_);
     }
@@ -48,7 +49,9 @@ public:
     // Called after each iteration: now and then starts writing at the front again. Rewinding
     // flushes the stream, which would cost more than a small write if it came every time;
     // 256 profiles of well under a KiB each fit the buffer.
+    // Each iteration hands its bytes over, as the program does at the end of a profile.
     void next() {
+        hand_over_output();
         if (++iterations_ == rewind_every) {
             std::rewind(stream_);
             iterations_ = 0;
@@ -204,7 +207,7 @@ BENCHMARK(BM_rand_28_draws);
 void BM_write_format(benchmark::State& state) {
     memory_output out;
     for (auto _ : state) {
-        write_format(out.stream(), "Composite score: %s out of 5.0", "3.7");
+        out_format("Composite score: %s out of 5.0", "3.7");
         out.next();
     }
 }

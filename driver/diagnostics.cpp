@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/build_info.hpp"
+#include "base/printable_name.hpp"
 
 void report_load_failure(const char* path, const file_facts& facts) {
     // People run kavlor from somewhere else than they think; the full path shows where.
@@ -38,4 +39,15 @@ void report_output_failure(const char* path, output_refusal why, int error) {
             std::fprintf(stderr, "kavlor: %s: %s\n", path, std::strerror(error));
             break;
     }
+}
+
+void report_write_failure(const char* name, int error) {
+    std::fprintf(stderr, "kavlor: %s: %s\n", printable_name(name).c_str(), std::strerror(error));
+}
+
+void report_unguarded_descriptor(int fd, int error) {
+    static constexpr const char* names[] = {"standard input", "standard output",
+                                            "standard error"};
+    std::fprintf(stderr, "kavlor: %s is closed and nothing can stand in for it: %s\n", names[fd],
+                 std::strerror(error));
 }

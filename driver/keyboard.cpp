@@ -2,18 +2,14 @@
 
 #include <cstdio>
 
-namespace {
-
-// A prompt must be on the screen before the program blocks on the keyboard, even when
-// standard output is a pipe and fully buffered.
-void show_pending_output() {
-    std::fflush(stdout);
-}
-
-}  // namespace
+#include "text/output_channel.hpp"
 
 int read_answer() {
-    show_pending_output();
+    show_output_now();
+    // Nobody can see a question that no destination takes, so none is waited for.
+    if (!output_alive()) {
+        return no_character;
+    }
     int last = no_character;
     for (;;) {
         const int ch = std::getchar();
@@ -25,6 +21,8 @@ int read_answer() {
 }
 
 void wait_for_key() {
-    show_pending_output();
-    std::getchar();
+    show_output_now();
+    if (output_alive()) {
+        std::getchar();
+    }
 }

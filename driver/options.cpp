@@ -89,9 +89,7 @@ void open_output_file(const char* path) {
     // Bytes the earlier file still buffers go out first: if this -o names the same file, the
     // opening empties it, and those bytes must not land over what this file receives when
     // the earlier stream closes.
-    if (settings.out_file != nullptr && std::fflush(settings.out_file) != 0) {
-        settings.write_failed = true;
-    }
+    flush_output_file();
     std::FILE* file = open_for_output(path);
     if (file == nullptr) {
         settings.open_failed = true;
@@ -103,11 +101,10 @@ void open_output_file(const char* path) {
         return;
     }
     // The file of an earlier -o keeps what it received and receives nothing more.
-    if (settings.out_file != nullptr) {
-        const bool failed = std::ferror(settings.out_file) != 0;
-        if (std::fclose(settings.out_file) != 0 || failed) {
-            settings.write_failed = true;
-        }
+    const char* earlier = settings.out_path;
+    if (const int error = close_output_file(); error != 0) {
+        report_write_failure(earlier, error);
+        settings.write_failed = true;
     }
     // A bulk run writes hundreds of megabytes here: a buffer of 64 KiB instead of the default
     // 4 KiB saves most of the system calls, which cost more than the rest of the run.
@@ -156,6 +153,7 @@ int parse_options(int argc, char** argv) {
         }
     }
     if (quiet_requested && settings.to_file) {
+        hand_over_output();  // what was written before goes where the flags pointed then
         settings.quiet = true;
     }
     if (!help_requested) {

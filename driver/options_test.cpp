@@ -10,6 +10,7 @@
 #include "base/run_settings.hpp"
 #include "profile/profile_state.hpp"
 #include "tests/support/capture.hpp"
+#include "text/output_channel.hpp"
 #include "text/string_table.hpp"
 
 namespace {
@@ -51,7 +52,7 @@ parsed parse(std::vector<std::string> args, const std::string& input, const temp
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     p.result = parse_options(static_cast<int>(args.size() + 1), argv.data());
-    std::fflush(stdout);
+    show_output_now();
     p.screen = testing::internal::GetCapturedStdout();
     p.errors = replaced(testing::internal::GetCapturedStderr(), dir.path() + "/", "DIR/");
     for (int ch; (ch = std::getchar()) != EOF;) {
@@ -59,9 +60,7 @@ parsed parse(std::vector<std::string> args, const std::string& input, const temp
     }
     p.after = settings;
     p.upp.assign(current_profile.upp.data(), upp_length);
-    if (settings.out_file != nullptr) {
-        std::fclose(settings.out_file);
-    }
+    close_output_file();
     EXPECT_EQ(read_file(dir.file(string_file_name)), fixture);
     std::filesystem::current_path(before);
     reset_program_state();

@@ -1,5 +1,6 @@
 #include "driver/program_flow.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,9 +25,14 @@ void run_passes() {
             out_line("\n");
             profile_step();
             out_line("\n");
+            hand_over_output();
+            // A count may be two billion: nothing is rolled for destinations that are gone.
+            if (!output_alive()) {
+                return;
+            }
         }
         // A run that writes a file is a script's run: one pass, no questions.
-        if (settings.to_file) {
+        if (settings.to_file || !output_alive()) {
             return;
         }
         show_string(key_question);
@@ -36,20 +42,19 @@ void run_passes() {
     }
 }
 
-// Closes the output file and releases the table; returns whether every write reached its
-// destination.
+// Closes the output file and releases the table; names on standard error each destination
+// that lost output. Returns whether every write reached its destination.
 bool close_down() {
     bool written = !settings.write_failed;
-    if (settings.to_file) {
-        const bool failed = std::ferror(settings.out_file) != 0;
-        if (std::fclose(settings.out_file) != 0 || failed) {
-            written = false;
-        }
-        settings.out_file = nullptr;
-        settings.to_file = false;
-    }
+    const char* path = settings.out_path;
+    const int file_error = close_output_file();
     release_string_table();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    if (const int screen_error = finish_screen(); screen_error != 0) {
+        report_write_failure("standard output", screen_error);
+        written = false;
+    }
+    if (file_error != 0) {
+        report_write_failure(path, file_error);
         written = false;
     }
     return written;
@@ -58,7 +63,10 @@ bool close_down() {
 }  // namespace
 
 int run_program(int argc, char** argv) {
-    guard_standard_descriptors();
+    if (const int fd = guard_standard_descriptors(); fd >= 0) {
+        report_unguarded_descriptor(fd, errno);
+        return 1;
+    }
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     int status = 0;
     if (load_string_table() == 0) {

@@ -17,6 +17,7 @@
 #include "base/run_settings.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/format_expansion.hpp"
+#include "text/output_channel.hpp"
 #include "text/string_table.hpp"
 
 namespace {
@@ -206,9 +207,9 @@ void look_up_input_keys(std::string_view file) {
     }
 }
 
-void expand_every_text(std::FILE* out) {
+void expand_every_text() {
     for (std::int32_t i = 0; i < strings.entry_count; ++i) {
-        write_format(out, strings.entries[static_cast<std::size_t>(i)].text, score_argument);
+        out_format(strings.entries[static_cast<std::size_t>(i)].text, score_argument);
     }
 }
 
@@ -255,7 +256,8 @@ void write_into_every_buffering() {
         for (const char* key : fixed_keys) {
             show_string(key);
         }
-        expand_every_text(stream);
+        expand_every_text();
+        hand_over_output();
         settings.out_file = process.null_stream;
         if (std::fclose(stream) != 0) {
             std::abort();

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 
-#include "text/stream_writes.hpp"
 
 namespace {
 
@@ -48,18 +47,18 @@ const char* parse_conversion(const char* p, string_conversion& conversion) {
     return *p == 's' ? p + 1 : nullptr;
 }
 
-void write_spaces(std::FILE* out, std::size_t count) {
+void write_spaces(text_sink sink, std::size_t count) {
     static constexpr char spaces[] =
         "                                                                ";
     constexpr std::size_t block = sizeof spaces - 1;
     while (count > 0) {
         const std::size_t n = count < block ? count : block;
-        write_bytes(out, std::string_view(spaces, n));
+        sink(std::string_view(spaces, n));
         count -= n;
     }
 }
 
-void write_conversion(std::FILE* out, const string_conversion& conversion, const char* argument) {
+void write_conversion(text_sink sink, const string_conversion& conversion, const char* argument) {
     std::size_t length = std::strlen(argument);
     if (conversion.precision >= 0 && static_cast<std::size_t>(conversion.precision) < length) {
         length = static_cast<std::size_t>(conversion.precision);
@@ -67,17 +66,17 @@ void write_conversion(std::FILE* out, const string_conversion& conversion, const
     const std::size_t width = static_cast<std::size_t>(conversion.width);
     const std::size_t padding = width > length ? width - length : 0;
     if (!conversion.left_justify) {
-        write_spaces(out, padding);
+        write_spaces(sink, padding);
     }
-    write_bytes(out, std::string_view(argument, length));
+    sink(std::string_view(argument, length));
     if (conversion.left_justify) {
-        write_spaces(out, padding);
+        write_spaces(sink, padding);
     }
 }
 
 }  // namespace
 
-void write_format(std::FILE* out, const char* format, const char* argument) {
+void expand_format(const char* format, const char* argument, text_sink sink) {
     const char* literal = format;  // start of the bytes not yet written
     // Only a '%' needs a look; strchr finds the next one faster than a loop of our own.
     for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p, '%')) {
@@ -87,17 +86,17 @@ void write_format(std::FILE* out, const char* format, const char* argument) {
             ++p;  // a lone '%' stays part of the literal text
             continue;
         }
-        write_bytes(out, std::string_view(literal, static_cast<std::size_t>(p - literal)));
+        sink(std::string_view(literal, static_cast<std::size_t>(p - literal)));
         if (after != nullptr) {
-            write_conversion(out, conversion, argument);
+            write_conversion(sink, conversion, argument);
             p = after;
         } else {
-            write_byte(out, '%');
+            sink("%");
             p += 2;
         }
         literal = p;
     }
-    write_bytes(out, literal);
+    sink(literal);
 }
 
 format_census count_conversions(const char* format) {

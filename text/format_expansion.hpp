@@ -2,15 +2,18 @@
 // user's text, so it is never handed to printf: only %s conversions are understood.
 #pragma once
 
-#include <cstdio>
+#include <string_view>
 
-// Writes `format` to `out`, where each %s conversion (with an optional '-' flag, width and
-// precision, as printf reads them) gives `argument`, "%%" gives '%', and any other '%' is
-// written as it stands, the scan going on with the byte after it. Nothing but `format` and
-// `argument` is ever read.
-void write_format(std::FILE* out, const char* format, const char* argument);
+// Receives the pieces of an expansion, in order.
+using text_sink = void (*)(std::string_view piece);
 
-// What write_format makes of a format: how many %s conversions it holds, and how many '%'
+// Hands `format` to `sink` piece by piece, where each %s conversion (with an optional '-'
+// flag, width and precision, as printf reads them) gives `argument`, "%%" gives '%', and any
+// other '%' is passed as it stands, the scan going on with the byte after it. Nothing but
+// `format` and `argument` is ever read.
+void expand_format(const char* format, const char* argument, text_sink sink);
+
+// What expand_format makes of a format: how many %s conversions it holds, and how many '%'
 // signs begin neither a conversion nor "%%" and so come out as they stand.
 struct format_census {
     int conversions = 0;

@@ -8,18 +8,15 @@
 
 namespace {
 
+std::string expanded;
+
 std::string expand(const char* format, const char* argument) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&data, &size);
-    write_format(out, format, argument);
-    std::fclose(out);
-    std::string result(data, size);
-    std::free(data);
-    return result;
+    expanded.clear();
+    expand_format(format, argument, [](std::string_view piece) { expanded += piece; });
+    return expanded;
 }
 
-TEST(WriteFormat, ExpandsStringConversionsAsPrintfWould) {
+TEST(ExpandFormat, ExpandsStringConversionsAsPrintfWould) {
     struct row {
         const char* format;
         const char* argument;
@@ -69,7 +66,7 @@ TEST(WriteFormat, ExpandsStringConversionsAsPrintfWould) {
     }
 }
 
-TEST(WriteFormat, PadsBeyondItsBlockOfSpaces) {
+TEST(ExpandFormat, PadsBeyondItsBlockOfSpaces) {
     EXPECT_EQ(expand("%1000s", "ab"), std::string(998, ' ') + "ab");
     EXPECT_EQ(expand("%-1000s.", "ab"), "ab" + std::string(998, ' ') + ".");
 }

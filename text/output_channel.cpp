@@ -1,47 +1,189 @@
 #include "text/output_channel.hpp"
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "base/run_settings.hpp"
 #include "text/format_expansion.hpp"
-#include "text/stream_writes.hpp"
 
-void out_line(std::string_view text) {
+namespace {
+
+// How the writes to one destination have gone.
+struct destination_health {
+    // errno of the first failed write, 0 while none failed.
+    int first_error = 0;
+    // A write failed and none has succeeded since: each hand-over is flushed, so that a
+    // failure that goes on shows at the next one.
+    bool failing = false;
+    // Failed again while failing: nothing more is written to it.
+    bool given_up = false;
+};
+
+// The channel's own record: the gathered text and how each destination has fared.
+struct channel_state {
+    // A profile is well under a kilobyte; a longer text is written straight through.
+    std::array<char, 16 * 1024> gathered{};
+    std::size_t used = 0;
+    destination_health screen;
+    destination_health file;
+};
+channel_state channel;
+
+// The program has one thread, so glibc's forms that skip the stream's lock are safe.
+std::size_t write_to_stream(std::FILE* out, std::string_view bytes) {
+#ifdef __GLIBC__
+    return fwrite_unlocked(bytes.data(), 1, bytes.size(), out);
+#else
+    return std::fwrite(bytes.data(), 1, bytes.size(), out);
+#endif
+}
+
+bool stream_failed(std::FILE* out) {
+#ifdef __GLIBC__
+    return ferror_unlocked(out) != 0;
+#else
+    return std::ferror(out) != 0;
+#endif
+}
+
+// Counts a failed write of `out`: the first one is remembered with its errno, and one that
+// follows it without a success in between gives the destination up. The stream's error flag
+// is cleared, so the next failure shows as a new one.
+void note_failure(destination_health& health, std::FILE* out, int error) {
+    if (health.first_error == 0) {
+        health.first_error = error != 0 ? error : EIO;
+    }
+    if (health.failing) {
+        health.given_up = true;
+    }
+    health.failing = true;
+    std::clearerr(out);
+}
+
+// Flushes `out` and counts the result.
+void flush_destination(destination_health& health, std::FILE* out) {
+    errno = 0;
+    if (std::fflush(out) != 0 || stream_failed(out)) {
+        note_failure(health, out, errno);
+    } else {
+        health.failing = false;
+    }
+}
+
+void deliver(destination_health& health, std::FILE* out, std::string_view bytes) {
+    if (health.given_up) {
+        return;
+    }
+    errno = 0;
+    if (write_to_stream(out, bytes) != bytes.size() || stream_failed(out)) {
+        note_failure(health, out, errno);
+        return;
+    }
+    if (health.failing) {
+        flush_destination(health, out);
+    }
+}
+
+void deliver_everywhere(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;
+    }
     if (!settings.quiet) {
-        write_bytes(stdout, text);
-        write_byte(stdout, '\n');
+        deliver(channel.screen, stdout, bytes);
     }
     if (settings.to_file) {
-        std::FILE* out = settings.out_file;
-        write_bytes(out, text);
-        write_byte(out, '\n');
+        deliver(channel.file, settings.out_file, bytes);
     }
+}
+
+void gather(std::string_view bytes) {
+    if (bytes.size() > channel.gathered.size() - channel.used) {
+        hand_over_output();
+        if (bytes.size() > channel.gathered.size()) {
+            deliver_everywhere(bytes);
+            return;
+        }
+    }
+    std::memcpy(channel.gathered.data() + channel.used, bytes.data(), bytes.size());
+    channel.used += bytes.size();
+}
+
+void gather_byte(char byte) {
+    if (channel.used == channel.gathered.size()) {
+        hand_over_output();
+    }
+    channel.gathered[channel.used++] = byte;
+}
+
+}  // namespace
+
+void out_line(std::string_view text) {
+    gather(text);
+    gather_byte('\n');
 }
 
 void out_text(std::string_view text) {
-    if (!settings.quiet) {
-        write_bytes(stdout, text);
-    }
-    if (settings.to_file) {
-        write_bytes(settings.out_file, text);
-    }
+    gather(text);
 }
 
 void out_char(int ch) {
-    const int byte = static_cast<unsigned char>(ch);
-    if (!settings.quiet) {
-        write_byte(stdout, byte);
-    }
-    if (settings.to_file) {
-        write_byte(settings.out_file, byte);
-    }
+    gather_byte(static_cast<char>(static_cast<unsigned char>(ch)));
 }
 
 void out_format(const char* format, const char* argument) {
-    if (!settings.quiet) {
-        write_format(stdout, format, argument);
+    expand_format(format, argument, out_text);
+}
+
+void hand_over_output() {
+    const std::string_view bytes(channel.gathered.data(), channel.used);
+    channel.used = 0;
+    deliver_everywhere(bytes);
+}
+
+void show_output_now() {
+    hand_over_output();
+    if (!settings.quiet && !channel.screen.given_up) {
+        flush_destination(channel.screen, stdout);
     }
-    if (settings.to_file) {
-        write_format(settings.out_file, format, argument);
+}
+
+bool output_alive() {
+    return (!settings.quiet && !channel.screen.given_up) ||
+           (settings.to_file && !channel.file.given_up);
+}
+
+void flush_output_file() {
+    hand_over_output();
+    if (settings.to_file && !channel.file.given_up) {
+        flush_destination(channel.file, settings.out_file);
     }
+}
+
+int close_output_file() {
+    hand_over_output();
+    if (!settings.to_file) {
+        return 0;
+    }
+    errno = 0;
+    const bool failed = stream_failed(settings.out_file);
+    const bool closed = std::fclose(settings.out_file) == 0;
+    if ((!closed || failed) && channel.file.first_error == 0) {
+        channel.file.first_error = errno != 0 ? errno : EIO;
+    }
+    const int error = channel.file.first_error;
+    channel.file = {};
+    settings.out_file = nullptr;
+    settings.out_path = nullptr;
+    settings.to_file = false;
+    return error;
+}
+
+int finish_screen() {
+    hand_over_output();
+    if (!channel.screen.given_up) {
+        flush_destination(channel.screen, stdout);
+    }
+    return channel.screen.first_error;
 }

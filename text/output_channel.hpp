@@ -1,6 +1,7 @@
-// The single road by which text reaches the user: the screen unless quiet, and the
-// output file while one is open. Write failures are left to the stream's error flag and
-// are reported once, at the end of the run.
+// The single road by which text reaches the user: the screen unless quiet, and the output
+// file while one is open. Text is gathered in the channel's own buffer and handed to each
+// destination in one write at a time: at the end of a profile, and before anything that
+// changes or waits on the destinations. A destination whose writes keep failing is given up.
 #pragma once
 
 #include <string_view>
@@ -15,5 +16,32 @@ void out_text(std::string_view text);
 // Writes one byte.
 void out_char(int ch);
 
-// Writes the format expanded with the one argument (see write_format).
+// Writes the format expanded with the one argument (see expand_format).
 void out_format(const char* format, const char* argument);
+
+// Hands what has been gathered to every destination still written to.
+void hand_over_output();
+
+// hand_over_output, then flushes the screen, so that a person sees everything written so far
+// before the program waits for the keyboard.
+void show_output_now();
+
+// Whether some destination still takes the run's text: the screen unless quiet, the output
+// file while one is open, each unless it has been given up. A destination is given up when a
+// write fails again after an earlier failure: a failure that does not repeat (a disk full
+// for a moment) loses its bytes but not the destination. Failures of a stream show once its
+// buffer goes out, so this may say true for up to a buffer more than has been written.
+bool output_alive();
+
+// Hands over what is gathered, then flushes the output file; before an -o opening, so that
+// its bytes cannot land in a file that the opening empties. Does nothing without a file.
+void flush_output_file();
+
+// Hands over what is gathered, closes the output file and leaves the run without one.
+// Returns the errno of the file's first failed write (or of its closing), or 0 when all that
+// it received was written; 0 also when no file was open.
+int close_output_file();
+
+// Hands over what is gathered and flushes the screen for the last time. Returns the errno of
+// the screen's first failed write, or 0 when all of it was written.
+int finish_screen();

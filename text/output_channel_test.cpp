@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "base/run_settings.hpp"
 #include "tests/support/capture.hpp"
@@ -34,9 +37,9 @@ TEST(OutputChannel, WritesTheSameBytesToBothDestinations) {
     settings.to_file = true;
     testing::internal::CaptureStdout();
     write_every_kind();
-    std::fflush(stdout);
+    show_output_now();
     const std::string screen = testing::internal::GetCapturedStdout();
-    std::fclose(settings.out_file);
+    EXPECT_EQ(close_output_file(), 0);
     reset_program_state();
     EXPECT_EQ(screen, every_kind_bytes);
     EXPECT_EQ(read_file(path), every_kind_bytes);
@@ -46,7 +49,7 @@ TEST(OutputChannel, ScreenAloneWithoutAFile) {
     reset_program_state();
     testing::internal::CaptureStdout();
     write_every_kind();
-    std::fflush(stdout);
+    show_output_now();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), every_kind_bytes);
 }
 
@@ -54,9 +57,111 @@ TEST(OutputChannel, QuietKeepsTheScreenEmpty) {
     captured_output out;  // quiet, to memory
     testing::internal::CaptureStdout();
     write_every_kind();
-    std::fflush(stdout);
+    show_output_now();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(out.text(), every_kind_bytes);
+}
+
+// Texts around and beyond the size of the channel's buffer arrive whole and in order.
+TEST(OutputChannel, TextsLongerThanTheBufferKeepTheirOrder) {
+    captured_output out;
+    std::string expected;
+    for (const std::size_t size : {100u, 16000u, 16384u, 16385u, 70000u, 3u, 40000u}) {
+        const std::string text(size, static_cast<char>('a' + size % 26));
+        out_line(text);
+        out_text("|");
+        expected += text + "\n|";
+    }
+    EXPECT_EQ(out.text(), expected);
+}
+
+// A stream whose n-th write to the system fails, and with `persistent` every one after it:
+// the way a disk that is full for a moment, or for good, refuses bytes.
+struct scripted_failures {
+    int failing_from = 0;
+    bool persistent = false;
+    int writes = 0;
+    std::string received;
+    std::array<char, 64> buffer{};  // small, so that writes to the system come often
+};
+
+std::FILE* failing_stream(scripted_failures& script) {
+    cookie_io_functions_t functions{};
+    functions.write = [](void* cookie, const char* data, std::size_t size) -> ssize_t {
+        auto& s = *static_cast<scripted_failures*>(cookie);
+        ++s.writes;
+        if (s.writes == s.failing_from || (s.persistent && s.writes > s.failing_from)) {
+            errno = ENOSPC;
+            return 0;
+        }
+        s.received.append(data, size);
+        return static_cast<ssize_t>(size);
+    };
+    std::FILE* stream = fopencookie(&script, "w", functions);
+    std::setvbuf(stream, script.buffer.data(), _IOFBF, script.buffer.size());
+    return stream;
+}
+
+// Profiles of 40 bytes into a quiet output file whose writes fail as each row says: a
+// failure that goes on gives the file up, and with it the run; one that does not repeat
+// loses its bytes and nothing else. Either way the first failure's errno is kept.
+TEST(OutputChannel, GivesUpADestinationWhoseWritesKeepFailing) {
+    struct row {
+        const char* name;
+        int failing_from;
+        bool persistent;
+        bool alive_after;  // after 50 profiles
+    };
+    const row rows[] = {
+        {"no failure", 0, false, true},
+        {"one failed write", 3, false, true},
+        {"every write from the third on", 3, true, false},
+        {"every write from the first on", 1, true, false},
+    };
+    for (const row& r : rows) {
+        reset_program_state();
+        scripted_failures script{r.failing_from, r.persistent, 0, {}, {}};
+        settings.out_file = failing_stream(script);
+        settings.to_file = true;
+        settings.quiet = true;
+        int profiles = 0;
+        for (; profiles < 50 && output_alive(); ++profiles) {
+            out_line(std::string(39, 'p'));
+            hand_over_output();
+        }
+        EXPECT_EQ(output_alive(), r.alive_after) << r.name;
+        if (!r.alive_after) {
+            // Given up within two of the stream's buffers after the failure began.
+            EXPECT_LT(profiles, r.failing_from * 2 + 6) << r.name;
+        }
+        const int writes_then = script.writes;
+        out_line("after");
+        hand_over_output();
+        if (!r.alive_after) {
+            EXPECT_EQ(script.writes, writes_then) << r.name << ": written to after giving up";
+        }
+        EXPECT_EQ(close_output_file(), r.failing_from == 0 ? 0 : ENOSPC) << r.name;
+        EXPECT_FALSE(settings.to_file) << r.name;
+        reset_program_state();
+    }
+}
+
+// While the screen still takes text, a run goes on after its output file failed for good.
+TEST(OutputChannel, AliveWhileOneDestinationIs) {
+    reset_program_state();
+    scripted_failures script{1, true, 0, {}, {}};
+    settings.out_file = failing_stream(script);
+    settings.to_file = true;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 20; ++i) {
+        out_line(std::string(39, 'p'));
+        hand_over_output();
+    }
+    EXPECT_TRUE(output_alive());
+    EXPECT_EQ(finish_screen(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().size(), 20u * 40u);
+    EXPECT_EQ(close_output_file(), ENOSPC);
+    reset_program_state();
 }
 
 }  // namespace

@@ -20,6 +20,16 @@ import harness
 from harness import CLOSED, DEVNULL, DIRECTORY, FULL, PIPE, PIPE_AT_END, STRING_FILE, TERMINAL
 from harness import OUT_FILE as OUT
 WRITE_FAILED = b"Error: Cannot write output\n"
+# The line that names a stream whose writes failed, before WRITE_FAILED.
+SCREEN_FULL = b"kavlor: standard output: No space left on device\n"
+SCREEN_CLOSED = b"kavlor: standard output: Bad file descriptor\n"
+
+
+def lost(name, reason=b"No space left on device"):
+    return b"kavlor: " + name + b": " + reason + b"\n"
+
+
+DEVICE_FULL = lost(b"/dev/full")
 LOAD_FAILED = re.compile(
     rb"Error: Cannot load textfile - Error code (-?\d+)\n\nError: Cannot load kavlor.str text file!\n\n")
 # An allocation that fails on purpose (a string file larger than memory) makes
@@ -127,7 +137,7 @@ class Row:
     status: int = 0
     stdout_count: dict = field(default_factory=dict)  # text -> times it appears on stdout
     stdout_is: object = None                          # the whole of stdout, when given
-    lost_output: bool = False                         # writes failed: stderr must say so
+    lost_output: bytes = b""  # writes failed: the lines naming the streams, then WRITE_FAILED
     message: object = b""     # stderr before that: bytes, or a regular expression to match
     load_code: object = None  # the load fails with this code ("any": a negative one)
     # absent | made | stdout (a copy of this run's stdout) | reference (the file of the same
@@ -223,61 +233,61 @@ ROWS = [
     Row("string file of random bytes, alternative mode", string_file=random_bytes(4, 3000),
         args=["-w", "-n4"], stdout_count={b"UPP: ": 0, b" \n \n\n\n": 4}),
     # Standard output closed: the screen's bytes must not land in the output file.
-    Row("stdout closed, interactive", stdout=CLOSED, status=1, lost_output=True),
+    Row("stdout closed, interactive", stdout=CLOSED, status=1, lost_output=SCREEN_CLOSED),
     Row("stdout closed, output file", args=[f"-o{OUT}", "-n2"], stdout=CLOSED, status=1,
-        lost_output=True, out_file="reference"),
+        lost_output=SCREEN_CLOSED, out_file="reference"),
     # The screen's buffer fills and is written out while the file is open.
     Row("stdout closed, output file of many profiles", args=[f"-o{OUT}", "-n300"],
-        stdout=CLOSED, status=1, lost_output=True, out_file="reference"),
+        stdout=CLOSED, status=1, lost_output=SCREEN_CLOSED, out_file="reference"),
     # The wait of the failed -o writes out the screen's buffer while the file is open.
     Row("stdout closed, failed -o after the output file", args=[f"-o{OUT}", "-onope/x"],
-        stdout=CLOSED, status=1, lost_output=True, message=NOPE, out_file="reference"),
+        stdout=CLOSED, status=1, lost_output=SCREEN_CLOSED, message=NOPE, out_file="reference"),
     Row("stdout closed, quiet output file loses nothing", args=["-s", f"-o{OUT}", "-n2"],
         stdout=CLOSED, out_file="reference"),
     Row("stdout closed, help into a file", args=["-h", f"-o{OUT}"], stdout=CLOSED, status=1,
-        lost_output=True, out_file="reference"),
+        lost_output=SCREEN_CLOSED, out_file="reference"),
     Row("stdout closed, failed load", string_file=None, stdout=CLOSED, status=1, load_code=-1,
-        lost_output=True, message=NO_STRING_FILE),
-    Row("stdout closed, stdin closed", stdin=CLOSED, stdout=CLOSED, status=1, lost_output=True),
+        lost_output=SCREEN_CLOSED, message=NO_STRING_FILE),
+    Row("stdout closed, stdin closed", stdin=CLOSED, stdout=CLOSED, status=1, lost_output=SCREEN_CLOSED),
     # Standard output on a full device.
-    Row("stdout full, interactive", stdout=FULL, status=1, lost_output=True),
-    Row("stdout full, two passes", stdin=b"y\n", stdout=FULL, status=1, lost_output=True),
-    Row("stdout full, help", args=["-h"], stdout=FULL, status=1, lost_output=True),
+    Row("stdout full, interactive", stdout=FULL, status=1, lost_output=SCREEN_FULL),
+    Row("stdout full, two passes", stdin=b"y\n", stdout=FULL, status=1, lost_output=SCREEN_FULL),
+    Row("stdout full, help", args=["-h"], stdout=FULL, status=1, lost_output=SCREEN_FULL),
     Row("stdout full, failed load", string_file=None, stdout=FULL, status=1, load_code=-1,
-        lost_output=True, message=NO_STRING_FILE),
-    Row("stdout full, failed -o", args=["-o"], stdout=FULL, status=1, lost_output=True,
+        lost_output=SCREEN_FULL, message=NO_STRING_FILE),
+    Row("stdout full, failed -o", args=["-o"], stdout=FULL, status=1, lost_output=SCREEN_FULL,
         message=ARGUMENT_SPLIT),
     Row("stdout full, quiet output file loses nothing", args=[f"-o{OUT}", "-s", "-n3"],
         stdout=FULL, out_file="reference"),
     Row("stdout /dev/null", args=["-n3"], stdin=b"y\ny\n", stdout=DEVNULL),
     # The output file on a full device.
-    Row("output file full", args=["-o/dev/full", "-n3"], status=1, lost_output=True,
+    Row("output file full", args=["-o/dev/full", "-n3"], status=1, lost_output=DEVICE_FULL,
         stdout_count={b"UPP: ": 3, b"zz1 question": 0}),
-    Row("output file full, quiet", args=["-o/dev/full", "-s"], status=1, lost_output=True,
+    Row("output file full, quiet", args=["-o/dev/full", "-s"], status=1, lost_output=DEVICE_FULL,
         stdout_is=b""),
-    Row("output file full, help", args=["-h", "-o/dev/full"], status=1, lost_output=True,
+    Row("output file full, help", args=["-h", "-o/dev/full"], status=1, lost_output=DEVICE_FULL,
         stdout_is=b"hp help\nhpx more\n"),
     Row("output file full, replaced before it received anything",
         args=["-o/dev/full", f"-o{OUT}"], out_file="stdout"),
     Row("output file full, replaced after a failed -o wrote into it",
-        args=["-o/dev/full", "-onope/x", f"-o{OUT}"], status=1, lost_output=True, message=NOPE,
+        args=["-o/dev/full", "-onope/x", f"-o{OUT}"], status=1, lost_output=DEVICE_FULL, message=NOPE,
         out_file="reference"),
     # One write fails, as on a disk that was full for a moment: the writes after it, every
     # flush and the closing succeed, so only the stream's error flag tells that text was lost.
     Row("stdout loses one write", args=["-n300"], stdin=b"n\n", failing_write=("stdout", 1),
-        status=1, lost_output=True, stdout_count={b"zz1 question\n": 1}),
+        status=1, lost_output=SCREEN_FULL, stdout_count={b"zz1 question\n": 1}),
     Row("stdout loses one write, output file", args=[f"-o{OUT}", "-n300"],
-        failing_write=("stdout", 2), status=1, lost_output=True, out_file="reference"),
+        failing_write=("stdout", 2), status=1, lost_output=SCREEN_FULL, out_file="reference"),
     Row("output file loses one write", args=[f"-o{OUT}", "-n3000"], failing_write=(OUT, 1),
-        status=1, lost_output=True, stdout_count={b"UPP: ": 3000}, out_file="made",
+        status=1, lost_output=lost(OUT.encode()), stdout_count={b"UPP: ": 3000}, out_file="made",
         check=lost_its_first_write),
     Row("output file loses one write, quiet", args=["-s", f"-o{OUT}", "-n3000"],
-        failing_write=(OUT, 2), status=1, lost_output=True, stdout_is=b"", out_file="made"),
+        failing_write=(OUT, 2), status=1, lost_output=lost(OUT.encode()), stdout_is=b"", out_file="made"),
     # The first file's failed write happens while the failed -o writes its long zz4 text; the
     # flush before the next opening and the closing of the first file succeed.
     Row("replaced output file loses one write", string_file=HUGE_OPEN_FAILURE,
         args=["-ofirst.txt", "-o", f"-o{OUT}"], stdin=DEVNULL, failing_write=("first.txt", 1),
-        status=1, lost_output=True, message=ARGUMENT_SPLIT, out_file="last opening"),
+        status=1, lost_output=lost(b"first.txt"), message=ARGUMENT_SPLIT, out_file="last opening"),
     Row("output files that lose no write", string_file=HUGE_OPEN_FAILURE,
         args=["-ofirst.txt", "-o", f"-o{OUT}"], stdin=DEVNULL, failing_write=("first.txt", 9),
         status=1, message=ARGUMENT_SPLIT, out_file="last opening"),
@@ -362,7 +372,7 @@ def check_row(row, result, kavlor, fake_time_lib):
     if result.string_file_changed():
         problems.append(f"the run changed {STRING_FILE}")
     stderr = ASAN_ALLOCATION_WARNING.sub(b"", result.stderr)
-    last = WRITE_FAILED if row.lost_output else b""
+    last = row.lost_output + WRITE_FAILED if row.lost_output else b""
     if row.stderr == PIPE and isinstance(row.message, bytes) and stderr != row.message + last:
         problems += harness.show_bytes_diff("stderr", row.message + last, stderr)
     elif row.stderr == PIPE and not isinstance(row.message, bytes) and not (

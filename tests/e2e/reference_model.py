@@ -191,7 +191,9 @@ class Run:
         self.upp_given = False
         self.alt_mode = False
         self.out_file = None     # path of the open output file
+        self.out_path = None     # ... as the command line gave it
         self.open_failed = False
+        self.write_failed = False  # some destination refused a write
         self.upp = bytearray(6)
         self.ratings = [0] * 11
         self.entries = []        # (key, text) in file order
@@ -548,10 +550,21 @@ def open_output_file(run, path):
         return False
     if path == FULL_DEVICE:
         norm = path
+    # The file this one replaces is closed now; what it could not write is named at once.
+    if run.to_file:
+        writes_lost(run, run.out_path, run.out_file == FULL_DEVICE and run.files[FULL_DEVICE])
     run.files[norm] = bytearray()   # created, or emptied when present
     run.out_file = norm
+    run.out_path = path
     run.to_file = True
     return True
+
+
+def writes_lost(run, name, lost):
+    """When `lost`, the stream `name` refused a write: stderr names it with the reason."""
+    if lost:
+        run.stderr += b"kavlor: " + name + b": " + _strerror(errno.ENOSPC) + b"\n"
+        run.write_failed = True
 
 
 def open_failure_sequence(run):
@@ -648,11 +661,12 @@ def run_program(run, string_file_bytes, argv, cwd, installed, stdin_terminal):
     return 1 if run.open_failed else 0
 
 
-def writes_failed(run):
-    """Whether a destination that refuses writes was given any bytes."""
-    if run.stdout_full and run.stdout:
-        return True
-    return bool(run.files.get(FULL_DEVICE))
+def close_down(run):
+    """The end of the run: each destination that refuses writes and was given bytes is named,
+    standard output first."""
+    writes_lost(run, b"standard output", run.stdout_full and run.stdout)
+    if run.to_file:
+        writes_lost(run, run.out_path, run.out_file == FULL_DEVICE and run.files[FULL_DEVICE])
 
 
 def run_model(string_file_bytes, argv_list, stdin_bytes, seed,
@@ -676,8 +690,9 @@ def run_model(string_file_bytes, argv_list, stdin_bytes, seed,
     run = Run(draw or LibcDraws(seed), stdin_bytes, dirs, stdout_full)
     status = run_program(run, string_file_bytes, argv, os.fsencode(cwd),
                          os.fsencode(installed), stdin_terminal)
+    close_down(run)
     stderr = bytes(run.stderr)
-    if writes_failed(run):
+    if run.write_failed:
         status = 1
         stderr += WRITE_FAILED_LINE
     files = {path: bytes(data) for path, data in run.files.items()
@@ -903,13 +918,19 @@ def _self_check_runs(c):
                                  [b"-s", b"-oo.txt", b"-h"])
     c.eq("quiet help into a file", (out, files, status),
          (b"", {b"o.txt": b"Help\n"}, 0))
-    for args, full, want in [([b"-o/dev/full", b"-h"], False, (1, True)),
-                             ([b"-o/dev/full", b"-s", b"-h"], True, (1, True)),
-                             ([b"-oo.txt", b"-s", b"-h"], True, (0, False)),
-                             ([b"-h"], True, (1, True))]:
+    screen_lost = b"kavlor: standard output: No space left on device\n"
+    file_lost = b"kavlor: /dev/full: No space left on device\n"
+    for args, full, want in [
+            ([b"-o/dev/full", b"-h"], False, (1, file_lost + WRITE_FAILED_LINE)),
+            ([b"-o/dev/full", b"-s", b"-h"], True, (1, file_lost + WRITE_FAILED_LINE)),
+            ([b"-o/dev/full", b"-h"], True,
+             (1, screen_lost + file_lost + WRITE_FAILED_LINE)),
+            ([b"-oo.txt", b"-s", b"-h"], True, (0, b"")),
+            ([b"-h"], True, (1, screen_lost + WRITE_FAILED_LINE)),
+            ([b"-o/dev/full", b"-oo.txt", b"-o/dev/full", b"-o", b"-oo.txt", b"-h"], False,
+             (1, NO_FILE_NAME_LINE + file_lost + WRITE_FAILED_LINE))]:
         _, _, status, err = _run(strings, args, stdout_full=full)
-        c.eq("refused writes %r" % args, (status, err == WRITE_FAILED_LINE),
-             want)
+        c.eq("refused writes %r" % args, (status, err), want)
     # A file opened again after a failed -o receives only what follows.
     _, files, status, err = _run(strings, [b"-oo.txt", b"-o", b"-oo.txt",
                                            b"-n0"])
@@ -979,8 +1000,10 @@ def _self_check_messages(c):
              b"kavlor: adir: Is a directory\n" + NO_FILE_NAME_LINE),
             ([b"-o/dev/full", b"-onodir/x"],
              b"kavlor: nodir/x: No such file or directory\n"
+             b"kavlor: /dev/full: No space left on device\n"
              b"Error: Cannot write output\n"),
-            ([b"-oadir/o.txt", b"-o/dev/full"], b"Error: Cannot write output\n")]:
+            ([b"-oadir/o.txt", b"-o/dev/full"],
+             b"kavlor: /dev/full: No space left on device\nError: Cannot write output\n")]:
         _, _, status, err = _run(strings, args)
         c.eq("-o message %r" % args, (status, err), (1, want))
 

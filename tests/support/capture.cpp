@@ -2,9 +2,12 @@
 
 #include "base/run_settings.hpp"
 #include "profile/profile_state.hpp"
+#include "text/output_channel.hpp"
 #include "text/string_table.hpp"
 
 void reset_program_state() {
+    // What a test left gathered goes to its own destinations, not the next test's.
+    hand_over_output();
     release_string_table();
     settings = run_settings{};
     current_profile = profile_state{};
@@ -19,12 +22,14 @@ captured_output::captured_output() {
 }
 
 captured_output::~captured_output() {
+    hand_over_output();
     std::fclose(stream_);
     std::free(data_);
     reset_program_state();
 }
 
 std::string captured_output::text() {
+    hand_over_output();
     std::fflush(stream_);
     return std::string(data_, size_);
 }
