@@ -46,8 +46,7 @@ void report_write_failure(const char* name, int error) {
 }
 
 void report_unguarded_descriptor(int fd, int error) {
-    static constexpr const char* names[] = {"standard input", "standard output",
-                                            "standard error"};
+    static constexpr const char* names[] = {"standard input", "standard output", "standard error"};
     std::fprintf(stderr, "kavlor: %s is closed and nothing can stand in for it: %s\n", names[fd],
                  std::strerror(error));
 }

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 
-
 namespace {
 
 struct string_conversion {

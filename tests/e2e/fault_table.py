@@ -13,6 +13,7 @@ import argparse
 import os
 import random
 import re
+import subprocess
 import sys
 from dataclasses import dataclass, field
 
@@ -109,13 +110,28 @@ def link_to(target):
     return make
 
 
-def with_link(name):
-    """The fixture, and a symbolic link `name` beside it that names it."""
+def with_link(name, target=STRING_FILE):
+    """The fixture, and a symbolic link `name` beside it that names it, or `target`."""
     def make(path):
         harness.write_files(os.path.dirname(path), {STRING_FILE: FIXTURE})
-        os.symlink(STRING_FILE, os.path.join(os.path.dirname(path), name))
+        os.symlink(target, os.path.join(os.fsencode(os.path.dirname(path)), os.fsencode(name)))
         return []
     return make
+
+
+def private_dev_works():
+    """Whether a mount namespace with an empty /dev can be made here (root, and unshare)."""
+    try:
+        return subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs none /dev"],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=10).returncode == 0
+    except (OSError, subprocess.SubprocessError):
+        return False
+
+
+# Runs the program in a mount namespace whose /dev is empty: no /dev/null to stand in for
+# a closed descriptor.
+WITHOUT_DEV = ["unshare", "-m", "sh", "-c", 'mount -t tmpfs none /dev && exec "$0" "$@"']
 
 
 def random_bytes(seed, size, alphabet=None):
@@ -147,7 +163,10 @@ class Row:
     open_files: int = 0       # a limit on open descriptors for the run (0: none)
     check: object = None      # a further check of the run (a harness.Result): its problems
     needs: str = ""           # a path without which the row is skipped
-    failing_write: tuple = None  # (stream, n): the n-th write of "stdout" or of an -o fails
+    failing_write: tuple = None  # (stream, n): the n-th write of "stdout" or of an -o fails;
+    # n may be "N+": that write and every later one
+    file_size: int = 0        # a limit on the size of a file the run writes (0: none)
+    without_dev: bool = False  # run where /dev is empty (skipped where that cannot be had)
 
 
 def many_files(count):
@@ -291,6 +310,54 @@ ROWS = [
     Row("output files that lose no write", string_file=HUGE_OPEN_FAILURE,
         args=["-ofirst.txt", "-o", f"-o{OUT}"], stdin=DEVNULL, failing_write=("first.txt", 9),
         status=1, message=ARGUMENT_SPLIT, out_file="last opening"),
+    # Every destination gone for good: the run ends at once, whatever its count, and names
+    # each stream with the reason. While one destination takes the text, the run goes on.
+    Row("stdout full, a count of two billion", args=["-n2147483647"], stdin=DEVNULL,
+        stdout=FULL, status=1, lost_output=SCREEN_FULL),
+    Row("stdout full, every answer y", stdin=b"y\n" * 100000, stdout=FULL, status=1,
+        lost_output=SCREEN_FULL),
+    Row("stdout full, a count of two billion into a file over its size limit",
+        args=["-n2147483647", "-obig.txt"], stdin=DEVNULL, stdout=FULL, file_size=200 * 1024,
+        status=1, lost_output=SCREEN_FULL + lost(b"big.txt", b"File too large")),
+    Row("quiet output file over its size limit, a count of two billion",
+        args=["-n2147483647", "-s", "-obig.txt"], stdin=DEVNULL, file_size=200 * 1024,
+        status=1, lost_output=lost(b"big.txt", b"File too large"), stdout_is=b""),
+    Row("stdout full, the output file complete", args=[f"-o{OUT}", "-n3000"], stdout=FULL,
+        status=1, lost_output=SCREEN_FULL, out_file="reference"),
+    Row("stdout loses every write from the second on, a count of two billion",
+        args=["-n2147483647"], stdin=DEVNULL, failing_write=("stdout", "2+"), status=1,
+        lost_output=SCREEN_FULL),
+    Row("stdout loses every write from the second on, the output file complete",
+        args=[f"-o{OUT}", "-n3000"], failing_write=("stdout", "2+"), status=1,
+        lost_output=SCREEN_FULL, out_file="reference"),
+    # Its first write of 64 KiB is all the file can hold.
+    Row("quiet output file loses every write from the second on, a count of two billion",
+        args=["-s", f"-o{OUT}", "-n2147483647"], failing_write=(OUT, "2+"), status=1,
+        lost_output=lost(OUT.encode()), stdout_is=b"", out_file="made",
+        check=lambda result: [] if len(result.file(OUT) or b"") == 65536 else [
+            f"{OUT} holds {len(result.file(OUT) or b'')} bytes, not its first 64 KiB"]),
+    Row("quiet output file loses its second write and nothing else",
+        args=["-s", f"-o{OUT}", "-n3000"], failing_write=(OUT, 2), status=1,
+        lost_output=lost(OUT.encode()), stdout_is=b"", out_file="reference with a gap"),
+    # A name that reaches standard error keeps its control bytes from the terminal.
+    Row("output file with ESC and LF in its name on a full device",
+        string_file=with_link(b"a\x1b[2J\nb.txt", "/dev/full"),
+        args=[b"-s", b"-oa\x1b[2J\nb.txt"], status=1,
+        lost_output=lost(b"a\\033[2J\\nb.txt"), stdout_is=b""),
+    # A closed standard descriptor cannot be opened again by name as a working file.
+    *[Row(f"-o{path} with stdout closed", args=["-s", f"-o{path}", "-n3"], stdin=DEVNULL,
+          stdout=CLOSED, status=1, message=open_failure(path.encode(), b"Is a directory"),
+          lost_output=SCREEN_CLOSED)
+      for path in ("/dev/stdout", "/proc/self/fd/1")],
+    Row("-o/dev/stderr with stderr closed", args=["-s", "-o/dev/stderr", "-n3"],
+        stdin=DEVNULL, stderr=CLOSED, status=1,
+        stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 3}),
+    Row("stderr closed, a failed -o writes no message into the output file",
+        args=[f"-o{OUT}", "-onope/x"], stdin=DEVNULL, stderr=CLOSED, status=1,
+        out_file="reference"),
+    Row("stdout closed where /dev is empty", args=["-n50", f"-o{OUT}"], stdin=DEVNULL,
+        stdout=CLOSED, without_dev=True, status=1, lost_output=SCREEN_CLOSED,
+        out_file="reference"),
     # Standard error closed: nothing can be shown, the status still tells.
     Row("stderr closed, stdout full", stdout=FULL, stderr=CLOSED, status=1),
     Row("stderr closed, normal run", stderr=CLOSED, stdout_count={b"UPP: ": 1}),
@@ -353,10 +420,14 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
         elif row.string_file is not None:
             harness.write_files(scratch, {STRING_FILE: row.string_file})
     try:
-        return harness.run(kavlor, fake_time_lib, row.args if args is None else args,
+        program, arguments = kavlor, row.args if args is None else args
+        if row.without_dev and stdin is None:
+            program, arguments = WITHOUT_DEV[0], [*WITHOUT_DEV[1:], kavlor, *arguments]
+        return harness.run(program, fake_time_lib, arguments,
                            setup=setup, stdin=row.stdin if stdin is None else stdin,
                            stdout=row.stdout if stdout is None else stdout, stderr=row.stderr,
-                           open_files=row.open_files, keys=row.keys if stdin is None else None,
+                           open_files=row.open_files, file_size=row.file_size,
+                           keys=row.keys if stdin is None else None,
                            failing_write=row.failing_write if stdin is None else None)
     finally:
         for fd in held:
@@ -402,11 +473,12 @@ def check_row(row, result, kavlor, fake_time_lib):
     out_file = result.file(OUT)
     if row.out_file == "absent" and out_file is not None:
         problems.append(f"the run made {OUT}")
-    elif row.out_file in ("made", "stdout", "reference", "last opening") and out_file is None:
+    elif row.out_file in ("made", "stdout", "reference", "reference with a gap",
+                          "last opening") and out_file is None:
         problems.append(f"the run made no {OUT}")
     elif row.out_file == "stdout" and out_file != result.stdout:
         problems += harness.show_bytes_diff(f"{OUT} against stdout", result.stdout, out_file)
-    elif row.out_file in ("reference", "last opening"):
+    elif row.out_file in ("reference", "reference with a gap", "last opening"):
         # The same command line with the streams connected plainly gives the complete file;
         # what a file receives after its last opening, the command line from there gives.
         last = max(i for i, arg in enumerate(row.args) if arg == f"-o{OUT}")
@@ -414,9 +486,20 @@ def check_row(row, result, kavlor, fake_time_lib):
         reference = run_row(row, kavlor, fake_time_lib, stdin=b"", stdout=PIPE, args=args)
         if reference.file(OUT) is None or reference.status is None:
             problems.append(f"the reference run made no {OUT}")
-        elif out_file != reference.file(OUT):
-            problems += harness.show_bytes_diff(f"{OUT} against a run of {args}",
-                                                reference.file(OUT), out_file)
+        else:
+            expected = reference.file(OUT)
+            if row.out_file == "reference with a gap":
+                # Bytes of a failed write are lost, but the run went on to its end: the file
+                # starts and ends as the complete one does.
+                edge = 4096
+                if not (len(out_file) < len(expected) and out_file[:edge] == expected[:edge]
+                        and out_file[-edge:] == expected[-edge:]):
+                    problems.append(f"{OUT} ({len(out_file)} bytes) does not start and end as "
+                                    f"the complete file ({len(expected)} bytes) with a gap")
+                expected = out_file
+            if out_file != expected:
+                problems += harness.show_bytes_diff(f"{OUT} against a run of {args}",
+                                                    expected, out_file)
     return problems
 
 
@@ -429,6 +512,12 @@ def main():
     skipped = {row.name for row in ROWS if row.needs and not os.path.exists(row.needs)}
     for name in sorted(skipped):
         print(f"SKIP {name}: what it needs is missing here")
+    if not private_dev_works():
+        for row in ROWS:
+            if row.without_dev:
+                skipped.add(row.name)
+                print(f"SKIP {row.name}: no mount namespace with an empty /dev here "
+                      "(needs root and unshare -m)")
     wanted = harness.holding(options.rows)
     return harness.run_table(
         "fault table", ROWS,

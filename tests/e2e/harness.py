@@ -13,6 +13,7 @@ import pathlib
 import pty
 import re
 import resource
+import signal
 import stat
 import subprocess
 import tempfile
@@ -91,8 +92,9 @@ def merged_asan_options(existing):
 
 def run_environment(fake_time_lib, seconds, failing_write=None):
     """This process's environment with the fake time library preloaded at `seconds`; with
-    `failing_write` (a stream, "stdout" or an -o path, and which of its writes fails), the
-    failing-writes library as well."""
+    `failing_write` (a stream, "stdout" or an -o path, and which of its writes fails: a number,
+    or a number and "+" for every write from that one on), the failing-writes library as
+    well."""
     env = dict(os.environ)
     env["LD_PRELOAD"] = fake_time_lib
     env["KAVLOR_FAKE_TIME"] = str(seconds)
@@ -285,13 +287,16 @@ def _type_when_asked(proc, keyboard, keys, err_chunks, arrived, deadline):
 
 
 def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, stderr=PIPE,
-        seconds=DEFAULT_SECOND, open_files=0, timeout=TIMEOUT, keys=None, failing_write=None):
+        seconds=DEFAULT_SECOND, open_files=0, file_size=0, timeout=TIMEOUT, keys=None,
+        failing_write=None):
     """Runs the program once in a scratch folder of its own and returns a Result.
 
     setup: files to make in the scratch folder (see write_files), or a function of its path.
     stdin, stdout, stderr: how each stream is connected (see the names above); a stdin and a
     stdout that are both TERMINAL are one terminal.
     open_files: a limit on open descriptors for the run (0: none).
+    file_size: a limit in bytes on the size of a file the run writes (0: none); SIGXFSZ is
+    ignored then, so a write past it fails with EFBIG.
     keys: with stdin TERMINAL, (prompt, typed): `typed` is typed on it once `prompt` has
     appeared on stderr; Result.waited_for_keys tells whether the program still ran then.
     failing_write: (stream, n): the n-th write of that stream fails (see run_environment).
@@ -313,6 +318,9 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
         def prepare_child():
             if open_files:
                 resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, open_files))
+            if file_size:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # ignored stays so across exec
             for fd in to_close:
                 os.close(fd)
 
@@ -355,7 +363,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                                     env=run_environment(fake_time_lib, seconds, failing_write),
                                     stdin=stdin_stream, stdout=stdout_stream,
                                     stderr=stderr_stream,
-                                    preexec_fn=prepare_child if open_files or to_close else None)
+                                    preexec_fn=prepare_child if open_files or file_size or to_close
+                                    else None)
             # Only the child may hold a terminal's slave side, or its end is never seen.
             while slaves:
                 os.close(slaves.pop())

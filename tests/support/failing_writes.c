@@ -6,7 +6,9 @@
    KAVLOR_FAILING_STREAM  "stdout", or the path of a file exactly as the program passes it to
                           fopen (the value of its -o)
    KAVLOR_FAILING_WRITE   which write of that stream fails, counting from 1 (default 1): the
-                          stream's buffer going out to the system, not the program's calls */
+                          stream's buffer going out to the system, not the program's calls;
+                          with a '+' behind the number ("3+"), that write and every one after
+                          it fail, as on a disk that stays full */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -19,11 +21,14 @@ struct failing_stream {
     FILE* real; /* the stream underneath: a file opened by the real fopen, or NULL for fd 1 */
     long writes;
     long failing_write;
+    int persistent; /* every write from failing_write on fails */
 };
 
-static long failing_write_number(void) {
+static long failing_write_number(int* persistent) {
     const char* text = getenv("KAVLOR_FAILING_WRITE");
-    long number = text ? strtol(text, NULL, 10) : 1;
+    char* end = NULL;
+    long number = text ? strtol(text, &end, 10) : 1;
+    *persistent = end != NULL && *end == '+';
     return number > 0 ? number : 1;
 }
 
@@ -44,7 +49,9 @@ static ssize_t write_all(int fd, const char* data, size_t size) {
 
 static ssize_t write_or_fail(void* cookie, const char* data, size_t size) {
     struct failing_stream* stream = cookie;
-    if (++stream->writes == stream->failing_write) {
+    ++stream->writes;
+    if (stream->writes == stream->failing_write ||
+        (stream->persistent && stream->writes > stream->failing_write)) {
         errno = ENOSPC;
         return 0; /* a cookie stream's write reports an error as 0 bytes written */
     }
@@ -73,7 +80,7 @@ static FILE* failing_stream_over(FILE* real) {
     }
     stream->real = real;
     stream->writes = 0;
-    stream->failing_write = failing_write_number();
+    stream->failing_write = failing_write_number(&stream->persistent);
     cookie_io_functions_t functions = {NULL, write_or_fail, NULL, close_stream};
     FILE* result = fopencookie(stream, "w", functions);
     if (result == NULL && real) {
