@@ -13,6 +13,7 @@ import argparse
 import os
 import random
 import re
+import stat
 import subprocess
 import sys
 from dataclasses import dataclass, field
@@ -129,6 +130,27 @@ def private_dev_works():
         return False
 
 
+def first_block_device():
+    """A block device of this machine, or a path that does not exist where it has none."""
+    try:
+        names = sorted(os.listdir("/dev"))
+    except OSError:
+        names = []
+    for name in names:
+        path = os.path.join("/dev", name)
+        try:
+            if stat.S_ISBLK(os.stat(path).st_mode):
+                return path
+        except OSError:
+            continue
+    return "/dev/no block device here"
+
+
+BLOCK_DEVICE = first_block_device()
+# A sysfs attribute says it is 4096 bytes long and holds fewer.
+SHORT_SYSFS_FILE = "/sys/kernel/mm/transparent_hugepage/enabled"
+
+
 # Runs the program in a mount namespace whose /dev is empty: no /dev/null to stand in for
 # a closed descriptor.
 WITHOUT_DEV = ["unshare", "-m", "sh", "-c", 'mount -t tmpfs none /dev && exec "$0" "$@"']
@@ -155,7 +177,8 @@ class Row:
     stdout_is: object = None                          # the whole of stdout, when given
     lost_output: bytes = b""  # writes failed: the lines naming the streams, then WRITE_FAILED
     message: object = b""     # stderr before that: bytes, or a regular expression to match
-    load_code: object = None  # the load fails with this code ("any": a negative one)
+    load_code: object = None  # the load fails with this code ("any": a negative one; a tuple:
+    # one of them)
     # absent | made | stdout (a copy of this run's stdout) | reference (the file of the same
     # command line with plain streams) | last opening (the file of the command line from its
     # last -o)
@@ -167,6 +190,9 @@ class Row:
     # n may be "N+": that write and every later one
     file_size: int = 0        # a limit on the size of a file the run writes (0: none)
     without_dev: bool = False  # run where /dev is empty (skipped where that cannot be had)
+    # (prompt, answer) pairs: stdin and stdout are pipes, and each answer is written only once
+    # its prompt is on stdout, as a front end would
+    dialogue: tuple = None
 
 
 def many_files(count):
@@ -229,6 +255,14 @@ ROWS = [
     Row("failed load, stdin and stdout one terminal", string_file=None, stdin=TERMINAL,
         stdout=TERMINAL, keys=ENTER, status=1, load_code=-1,
         message=load_failure(rb"No such file or directory", keyboard=True)),
+    Row("string file is a link to a block device", string_file=link_to(BLOCK_DEVICE),
+        needs=BLOCK_DEVICE, status=1, load_code=(0, -1),
+        message=load_failure(rb"(is a block device, not a regular file|Permission denied)")),
+    Row("string file is a sysfs attribute shorter than its size",
+        string_file=link_to(SHORT_SYSFS_FILE), needs=SHORT_SYSFS_FILE, status=1, load_code=-6,
+        message=load_failure(rb"shrank while it was read")),
+    Row("string file of one byte", string_file=b"x", status=1, load_code=0,
+        message=load_failure(rb"holds no line break")),
     Row("string file of 10 MB with a few line breaks",
         string_file=b":zz0:" + b"t" * TEN_MEGABYTES + b"\n:zz1:zz1 question\n\n\n",
         stdout_is=b"\n\n" + b"t" * TEN_MEGABYTES + b"\n\n\n"
@@ -358,6 +392,22 @@ ROWS = [
     Row("stdout closed where /dev is empty", args=["-n50", f"-o{OUT}"], stdin=DEVNULL,
         stdout=CLOSED, without_dev=True, status=1, lost_output=SCREEN_CLOSED,
         out_file="reference"),
+    # Standard input and output both pipes, each answer given once its prompt has come: a
+    # prompt still in a buffer while kavlor waits would leave both sides waiting.
+    Row("question on a pipe before the answer is read", args=["-n2"],
+        dialogue=((b"zz1 question\n", b"y\n"), (b"zz1 question\n", b"n\n")),
+        stdout_count={b"UPP: ": 4, b"zz1 question\n": 2}),
+    Row("wait of a failed -o on a pipe", args=["-onope/x"], status=1, message=NOPE,
+        dialogue=((b"zz5 press a key\n\n\n", b"k"), (b"zz1 question\n", b"\n")),
+        stdout_count={b"UPP: ": 1}),
+    Row("wait of a failed -o after an output file, on a pipe", args=[f"-o{OUT}", "-onope/x"],
+        status=1, message=NOPE, dialogue=((b"zz5 press a key\n\n\n", b"k"),),
+        out_file="stdout"),
+    Row("wait after help on a pipe", args=["-h"], dialogue=((b"zz5 press a key\n\n\n", b"k"),),
+        stdout_is=b"hp help\nhpx more\n\n\nzz5 press a key\n\n\n"),
+    Row("wait after a failed load on a pipe", string_file=None, status=1, load_code=-1,
+        message=NO_STRING_FILE,
+        dialogue=((b"Error: Cannot load kavlor.str text file!\n\n", b"\n"),)),
     # Standard error closed: nothing can be shown, the status still tells.
     Row("stderr closed, stdout full", stdout=FULL, stderr=CLOSED, status=1),
     Row("stderr closed, normal run", stderr=CLOSED, stdout_count={b"UPP: ": 1}),
@@ -428,7 +478,8 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
                            stdout=row.stdout if stdout is None else stdout, stderr=row.stderr,
                            open_files=row.open_files, file_size=row.file_size,
                            keys=row.keys if stdin is None else None,
-                           failing_write=row.failing_write if stdin is None else None)
+                           failing_write=row.failing_write if stdin is None else None,
+                           dialogue=row.dialogue if stdin is None else None)
     finally:
         for fd in held:
             os.close(fd)
@@ -450,6 +501,9 @@ def check_row(row, result, kavlor, fake_time_lib):
             stderr.endswith(last) and row.message.fullmatch(stderr[:len(stderr) - len(last)])):
         problems.append(f"stderr {harness.shorten(stderr)}, expected a match of "
                         f"{row.message.pattern!r} then {last!r}")
+    if result.missed_prompt is not None:
+        problems.append(f"{harness.shorten(result.missed_prompt)} was not on stdout while "
+                        "kavlor waited for its answer")
     if row.keys and not result.hung and not result.waited_for_keys:
         problems.append(f"the run ended before {harness.shorten(row.keys[1])} was typed")
     visible = row.stdout in (PIPE, TERMINAL)
@@ -462,7 +516,11 @@ def check_row(row, result, kavlor, fake_time_lib):
                             "expected the failed-load messages")
         elif row.load_code == "any" and int(match.group(1)) >= 0:
             problems.append(f"error code {match.group(1).decode()}, expected a negative one")
-        elif row.load_code != "any" and int(match.group(1)) != row.load_code:
+        elif isinstance(row.load_code, tuple) and int(match.group(1)) not in row.load_code:
+            problems.append(f"error code {match.group(1).decode()}, expected one of "
+                            f"{row.load_code}")
+        elif row.load_code != "any" and not isinstance(row.load_code, tuple) \
+                and int(match.group(1)) != row.load_code:
             problems.append(f"error code {match.group(1).decode()}, expected {row.load_code}")
     if row.stdout_is is not None and visible and screen != row.stdout_is:
         problems += harness.show_bytes_diff("stdout", row.stdout_is, screen)

@@ -158,6 +158,7 @@ class Result:
     status: object = None  # the exit status, negative for a signal; None when it hung
     hung: bool = False
     waited_for_keys: bool = False  # the program still ran when keys were typed (see run)
+    missed_prompt: bytes = None    # the first prompt of a dialogue that never showed (see run)
     files_before: dict = field(default_factory=dict)  # the scratch folder before the run
     files: dict = field(default_factory=dict)         # and after: path -> bytes, or FOLDER
 
@@ -286,9 +287,39 @@ def _type_when_asked(proc, keyboard, keys, err_chunks, arrived, deadline):
     return waiting
 
 
+def _answer_when_asked(proc, dialogue, out_chunks, arrived, deadline):
+    """Writes each answer of `dialogue` ((prompt, answer) pairs) into the program's standard
+    input once its prompt has appeared on standard output after the one before, and then ends
+    the input. Returns the first prompt that did not appear before the deadline, or None."""
+    missed = None
+    seen = 0  # where the next prompt is looked for
+    for prompt, answer in dialogue:
+        with arrived:
+            while True:
+                at = b"".join(out_chunks).find(prompt, seen)
+                if at >= 0 or (out_chunks and not out_chunks[-1]):
+                    break
+                if not arrived.wait(max(0, deadline - time.monotonic())):
+                    break
+        if at < 0:
+            missed = prompt
+            break
+        seen = at + len(prompt)
+        try:
+            proc.stdin.write(answer)
+            proc.stdin.flush()
+        except BrokenPipeError:
+            break
+    try:
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    return missed
+
+
 def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, stderr=PIPE,
         seconds=DEFAULT_SECOND, open_files=0, file_size=0, timeout=TIMEOUT, keys=None,
-        failing_write=None):
+        failing_write=None, dialogue=None):
     """Runs the program once in a scratch folder of its own and returns a Result.
 
     setup: files to make in the scratch folder (see write_files), or a function of its path.
@@ -300,6 +331,9 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
     keys: with stdin TERMINAL, (prompt, typed): `typed` is typed on it once `prompt` has
     appeared on stderr; Result.waited_for_keys tells whether the program still ran then.
     failing_write: (stream, n): the n-th write of that stream fails (see run_environment).
+    dialogue: (prompt, answer) pairs: standard input and output are pipes, and each answer is
+    written once its prompt has shown on standard output, as a front end or an expect script
+    would; Result.missed_prompt names the first prompt that never came (stdin is ignored).
     """
     result = Result()
     with tempfile.TemporaryDirectory(prefix="kavlor-run-") as scratch:
@@ -329,7 +363,9 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
         master = None    # the terminal side this process reads the screen from
         keyboard = None  # and types into
         try:
-            if stdin_way == TERMINAL:
+            if dialogue is not None:
+                stdin_stream = subprocess.PIPE
+            elif stdin_way == TERMINAL:
                 keyboard, stdin_stream = terminal_pair(keyboard=True)
                 slaves.append(stdin_stream)
             elif isinstance(stdin, bytes):
@@ -370,6 +406,14 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                 os.close(slaves.pop())
             chunks = []
             readers = [_reader(master, chunks)] if master is not None else []
+            if dialogue is not None:
+                out_chunks, err_chunks = [], []
+                arrived = threading.Condition()
+                readers.append(_reader(proc.stdout.fileno(), out_chunks, arrived))
+                readers.append(_reader(proc.stderr.fileno(), err_chunks))
+                deadline = time.monotonic() + timeout
+                result.missed_prompt = _answer_when_asked(proc, dialogue, out_chunks, arrived,
+                                                          deadline)
             if keys:
                 out_chunks, err_chunks = [], []
                 arrived = threading.Condition()
@@ -380,20 +424,20 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                 result.waited_for_keys = _type_when_asked(proc, keyboard, keys, err_chunks,
                                                           arrived, deadline)
             try:
-                if keys:
+                if keys or dialogue is not None:
                     proc.wait(timeout=max(0, deadline - time.monotonic()))
                 else:
                     out, err = proc.communicate(b"" if stdin_way == PIPE_AT_END else None,
                                                 timeout=timeout)
             except subprocess.TimeoutExpired:
                 proc.kill()
-                if not keys:
+                if not keys and dialogue is None:
                     out, err = proc.communicate()
                 proc.wait()
                 result.hung = True
             for reader in readers:
                 reader.join(timeout)
-            if keys:
+            if keys or dialogue is not None:
                 out, err = b"".join(out_chunks), b"".join(err_chunks)
                 for stream in (proc.stdout, proc.stderr):
                     if stream:
