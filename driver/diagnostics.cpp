@@ -1,26 +1,9 @@
 #include "driver/diagnostics.hpp"
 
-#include <unistd.h>
-
-#include <array>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
-#include "base/build_info.hpp"
-
-void report_load_failure(const char* path, const file_facts& facts) {
-    // People run kavlor from somewhere else than they think; the full path shows where.
-    std::array<char, PATH_MAX> folder{};
-    const bool relative = path[0] != '/' && getcwd(folder.data(), folder.size()) != nullptr;
-    reason_words words;
-    std::fprintf(stderr, "kavlor: %s%s%s: %s; the shipped string file is installed as %s\n",
-                 relative ? folder.data() : "", relative && folder[1] != '\0' ? "/" : "", path,
-                 describe_read_failure(facts, words), installed_string_file);
-    if (isatty(STDIN_FILENO) == 1) {
-        std::fputs("kavlor: press Enter to end\n", stderr);
-    }
-}
+#include "base/printable_name.hpp"
 
 void report_output_failure(const char* path, output_refusal why, int error) {
     switch (why) {
@@ -32,10 +15,11 @@ void report_output_failure(const char* path, output_refusal why, int error) {
             std::fprintf(stderr,
                          "kavlor: %s: refused as the output file, so the texts of the string "
                          "file are not lost\n",
-                         path);
+                         printable_name(path).c_str());
             break;
         case output_refusal::open_failed:
-            std::fprintf(stderr, "kavlor: %s: %s\n", path, std::strerror(error));
+            std::fprintf(stderr, "kavlor: %s: %s\n", printable_name(path).c_str(),
+                         std::strerror(error));
             break;
     }
 }

@@ -1,12 +1,7 @@
 // Messages for the person at the screen on why something failed: one line each on standard
-// error, in the form "kavlor: ...". Standard output never receives them.
+// error, in the form "kavlor: ...". Standard output never receives them. (A string file that
+// did not load has messages of its own: driver/load_failure.hpp.)
 #pragma once
-
-#include "text/text_lines.hpp"
-
-// The string file at `path` did not load: names it in full, says why and where this build
-// installs the shipped one; when standard input is a terminal, adds that Enter ends the run.
-void report_load_failure(const char* path, const file_facts& facts);
 
 // Why an -o file was not opened.
 enum class output_refusal {
@@ -15,6 +10,6 @@ enum class output_refusal {
     open_failed,  // the system refused; see the error
 };
 
-// An -o whose file was not opened: names the path and says why (`error` is the errno of
-// open_failed).
+// An -o whose file was not opened: names the path, its control bytes escaped, and says why
+// (`error` is the errno of open_failed).
 void report_output_failure(const char* path, output_refusal why, int error);

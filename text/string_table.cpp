@@ -1,7 +1,6 @@
 #include "text/string_table.hpp"
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -178,11 +177,7 @@ bool fill_string_table(const char* path) {
 }
 
 int load_string_table(const char* path) {
-    if (!fill_string_table(path)) {
-        std::printf("Error: Cannot load textfile - Error code %d\n", strings.line_count);
-        return 0;
-    }
-    return 1;
+    return fill_string_table(path) ? 1 : 0;
 }
 
 int load_string_table() {

@@ -39,8 +39,8 @@ inline constexpr const char* string_file_name = "kavlor.str";
 // break and no failure. Either way strings.file says what the reader found.
 bool fill_string_table(const char* path);
 
-// fill_string_table, and on failure "Error: Cannot load textfile - Error code N" straight to
-// standard output. Returns 1 when loaded, 0 when not.
+// fill_string_table, as the program's flow takes it: returns 1 when loaded, 0 when not. It
+// prints nothing either; the messages of a failed load are the driver's.
 int load_string_table(const char* path);
 
 // Loads kavlor.str from the working directory.

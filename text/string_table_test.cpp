@@ -178,7 +178,7 @@ TEST(StringTable, SlotsPastTheLastEntryNeverMatch) {
     }
 }
 
-TEST(StringTable, FailedLoadsReportTheirCode) {
+TEST(StringTable, FailedLoadsKeepTheirCodeAndPrintNothing) {
     struct row {
         const char* name;
         std::string fixture;
@@ -194,9 +194,9 @@ TEST(StringTable, FailedLoadsReportTheirCode) {
         captured_output out;
         testing::internal::CaptureStdout();
         EXPECT_EQ(load_strings(r.fixture), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "Error: Cannot load textfile - Error code " + std::to_string(r.code) + "\n");
-        EXPECT_EQ(out.text(), "") << "the message bypasses the output channel";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the driver says what failed";
+        EXPECT_EQ(strings.file.code, r.code);
+        EXPECT_EQ(out.text(), "");
     }
 }
 

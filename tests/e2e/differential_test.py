@@ -12,7 +12,8 @@ runs in a fresh temporary folder holding the generated kavlor.str (or none)
 and a folder "adir"; the second that seeds the dice is fixed through the
 fake time() library. Standard output, every output file, the exit status and
 standard error must match the model byte for byte; the model names the
-working directory and the installed string file as the harness shows them.
+working directory, the program's prefix and the installed string file as the
+harness shows them.
 """
 
 import argparse
@@ -268,11 +269,14 @@ def run_binary(case, kavlor, fake_time_lib):
     return run.stdout, files, "timeout" if run.hung else run.status, err
 
 
-def run_reference(case):
+def run_reference(case, kavlor):
     out, files, status, err = model.run_model(
         case["strings"], [b"kavlor"] + case["argv"], case["stdin"],
         case["time"], EXISTING_DIRS, stdout_full=case["stdout_full"],
-        cwd=harness.SCRATCH, installed=harness.installed_string_file())
+        cwd=harness.SCRATCH, installed=harness.installed_string_file(),
+        program=kavlor,
+        shipped_from_program=harness.shipped_folder_from_program(),
+        shipped_exists=lambda path: os.path.isfile(path))
     if case["stdout_full"]:
         out = b""   # what reached the full device is lost
     return out, files, status, harness.unnamed(err)
@@ -361,7 +365,7 @@ def main():
     cases = [gen_case(opts.seed, i) for i in indexes]
     # The model uses the process's own rand(): run it here, one case at a
     # time, and only the binaries in parallel.
-    expected = [run_reference(case) for case in cases]
+    expected = [run_reference(case, kavlor) for case in cases]
     with concurrent.futures.ThreadPoolExecutor(max_workers=opts.jobs) as pool:
         actual = list(pool.map(lambda c: run_binary(c, kavlor, fake_time_lib),
                                cases))

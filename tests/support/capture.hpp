@@ -26,8 +26,8 @@ private:
     std::FILE* stream_ = nullptr;
 };
 
-// Loads `contents` as the process-wide string table; returns the loader's result. The
-// loader's failure message goes to standard output, as it does in the program.
+// Loads `contents` as the process-wide string table; returns the loader's result, and
+// prints nothing.
 int load_strings(std::string_view contents);
 
 // Puts settings, the current profile and the string table back to how a run starts.
