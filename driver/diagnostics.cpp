@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/printable_name.hpp"
+#include "text/missing_keys.hpp"
+#include "text/string_table.hpp"
 
 void report_output_failure(const char* path, output_refusal why, int error) {
     switch (why) {
@@ -22,4 +25,22 @@ void report_output_failure(const char* path, output_refusal why, int error) {
                          std::strerror(error));
             break;
     }
+}
+
+void report_missing_keys() {
+    // Eight keys keep the line short enough to read; kavlor-check names every one.
+    constexpr std::size_t named = 8;
+    const auto& keys = missing_keys.keys;
+    if (keys.empty()) {
+        return;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < keys.size() && i < named; ++i) {
+        list += (i == 0 ? "" : ", ") + printable_name(keys[i]);
+    }
+    if (keys.size() > named) {
+        list += " and " + std::to_string(keys.size() - named) + " more";
+    }
+    std::fprintf(stderr, "kavlor: %s has no entry for %s; kavlor-check %s says more\n",
+                 string_file_name, list.c_str(), string_file_name);
 }

@@ -13,3 +13,7 @@ enum class output_refusal {
 // An -o whose file was not opened: names the path, its control bytes escaped, and says why
 // (`error` is the errno of open_failed).
 void report_output_failure(const char* path, output_refusal why, int error);
+
+// When a lookup of this run fell back, names the keys without an entry in the order first
+// met (the first eight, then how many more) and points to kavlor-check; else writes nothing.
+void report_missing_keys();

@@ -69,6 +69,7 @@ int run_program(int argc, char** argv) {
     } else if (parse_options(argc, argv) == 0) {
         run_passes();
     }
+    report_missing_keys();
     if (settings.open_failed) {
         status = 1;
     }

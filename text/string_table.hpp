@@ -46,11 +46,13 @@ int load_string_table(const char* path);
 // Loads kavlor.str from the working directory.
 int load_string_table();
 
-// Frees the process-wide table's text; nothing may read the table afterwards.
+// Frees the process-wide table's text and forgets the keys it had no entry for; nothing may
+// read the table afterwards.
 void release_string_table();
 
 // Each writes every entry that matches, in file order, through the output channel; when
-// none matches they write the fallback: the "zz3" texts, or "Error: String not Found".
+// none matches they write the fallback: the "zz3" texts, or "Error: String not Found", and
+// note the key in missing_keys (show_help only for the topic of -h alone, "hp").
 void show_string(const char* key);         // exact key; each text as a line
 void show_string_inline(const char* key);  // exact key; each text without a line end
 void show_string_format(const char* key, const char* argument);  // each text as a format

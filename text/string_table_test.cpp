@@ -4,8 +4,10 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/capture.hpp"
+#include "text/missing_keys.hpp"
 
 namespace {
 
@@ -106,6 +108,49 @@ TEST(StringTable, FallbackWithoutZz3IsTheFixedLineForEveryLookup) {
     EXPECT_EQ(lookup_output(fixture, [] { show_string_format("spf", "1.0"); }),
               "Error: String not Found\n");
     EXPECT_EQ(lookup_output(fixture, [] { show_help("hp"); }), "Error: String not Found\n");
+}
+
+TEST(StringTable, MissedKeysAreNotedOnceInTheOrderFirstMet) {
+    const std::string fixture = ":k:one\n:spf:%s\n:zz3:miss\n:hx:help\n";
+    struct row {
+        const char* name;
+        void (*lookups)();
+        std::vector<std::string> noted;
+    };
+    const row rows[] = {
+        {"hits note nothing",
+         [] {
+             show_string("k");
+             show_string_format("spf", "1.0");
+             show_help("hx");
+         },
+         {}},
+        {"each kind of lookup",
+         [] {
+             show_string("a");
+             show_string_inline("b");
+             show_string_format("c", "1.0");
+         },
+         {"a", "b", "c"}},
+        {"each key once, where first met",
+         [] {
+             show_string("cd60");
+             show_string("zz1");
+             show_string("cd60");
+             show_string_format("zz1", "1");
+             show_string("cd61");
+         },
+         {"cd60", "zz1", "cd61"}},
+        {"the help page of -h alone is the file's", [] { show_help("hp"); }, {"hp"}},
+        {"a topic is the user's", [] { show_help("qq"); }, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        captured_output out;
+        ASSERT_EQ(load_strings(fixture), 1);
+        r.lookups();
+        EXPECT_EQ(missing_keys.keys, r.noted);
+    }
 }
 
 TEST(StringTable, FullTableOf298Entries) {

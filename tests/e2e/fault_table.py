@@ -31,6 +31,9 @@ ARGUMENT_SPLIT = b"kavlor: -o: the file name goes in the same argument, as in -o
 
 
 PRESS_ENTER = b"kavlor: press Enter to end\n"
+# The end of a run on a string file that lacks keys it looked up.
+MISSING_KEYS = re.compile(rb"kavlor: kavlor\.str has no entry for [^\n]+; "
+                          rb"kavlor-check kavlor\.str says more\n")
 
 
 def shipped_copies(folder=harness.SHIPPED, names=("kavlor.str", "kavlor.de.str")):
@@ -240,7 +243,7 @@ ROWS = [
     Row("failed load, stdin and stdout one terminal", string_file=None, stdin=TERMINAL,
         stdout=TERMINAL, keys=ENTER, status=1, load_code=-1,
         message=load_failure(rb"No such file or directory", keyboard=True)),
-    Row("string file of 10 MB with a few line breaks",
+    Row("string file of 10 MB with a few line breaks", message=MISSING_KEYS,
         string_file=b":zz0:" + b"t" * TEN_MEGABYTES + b"\n:zz1:zz1 question\n\n\n",
         stdout_is=b"\n\n" + b"t" * TEN_MEGABYTES + b"\n\n\n"
                   + b"UPP: 5B8894\n\n" + b"Error: String not Found\n" * 7 + b" \n"
@@ -281,16 +284,16 @@ ROWS = [
         string_file=with_link("\x1b]0;x\a.str"), args=["-o\x1b]0;x\a.str"], status=1,
         message=refused(b"\\033]0;x\\007.str"),
         stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
-    Row("string file of random bytes, 4 kB", string_file=random_bytes(1, 4096), args=["-n3"],
+    Row("string file of random bytes, 4 kB", message=MISSING_KEYS, string_file=random_bytes(1, 4096), args=["-n3"],
         stdout_count={b"UPP: ": 3}),
     Row("string file of random bytes, 64 kB", string_file=random_bytes(2, 65536), status=1,
         load_code=-8,
         message=load_failure(rb"holds 484 line breaks, more than 298", crlf_pairs=3)),
-    Row("string file of random keys, colons and percent signs",
+    Row("string file of random keys, colons and percent signs", message=MISSING_KEYS,
         string_file=random_bytes(3, 1000, b"::\n\r%%szpf0136-.")
         + b"\n:spf:%s%%%-9.3s%s%d%\n:zz0:%s%n%p\n",
         args=["-n3"], stdout_count={b"UPP: ": 3, b"1.3%1.3      1.3%d%": 1}),
-    Row("string file of random bytes, alternative mode", string_file=random_bytes(4, 3000),
+    Row("string file of random bytes, alternative mode", message=MISSING_KEYS, string_file=random_bytes(4, 3000),
         args=["-w", "-n4"], stdout_count={b"UPP: ": 0, b" \n \n\n\n": 4}),
     # Standard output closed: the screen's bytes must not land in the output file.
     Row("stdout closed, interactive", stdout=CLOSED, status=1, lost_output=True),

@@ -205,6 +205,7 @@ class Run:
         self.ratings = [0] * 11
         self.entries = []        # (key, text) in file order
         self.load_code = None    # what the string file's read ended with
+        self.missing = []        # keys looked up without an entry, first met first
 
     def getchar(self):
         if self.stdin_pos >= len(self.stdin):
@@ -419,7 +420,9 @@ def load_string_table(run, data):
     return 1
 
 
-def _fallback(run, inline=False):
+def _fallback(run, inline=False, key=None):
+    if key is not None and key not in run.missing:
+        run.missing.append(key)
     found = False
     for key, text in run.entries:
         if key == b"zz3":
@@ -439,7 +442,7 @@ def show_string(run, key):
             found = True
             out_line(run, text)
     if not found:
-        _fallback(run)
+        _fallback(run, key=key)
 
 
 def show_string_inline(run, key):
@@ -449,7 +452,7 @@ def show_string_inline(run, key):
             found = True
             out_text(run, text)
     if not found:
-        _fallback(run, inline=True)
+        _fallback(run, inline=True, key=key)
 
 
 def show_string_format(run, key, arg):
@@ -459,7 +462,7 @@ def show_string_format(run, key, arg):
             found = True
             out_format(run, text, arg)
     if not found:
-        _fallback(run)
+        _fallback(run, key=key)
 
 
 def strncmp2_equal(a, b):
@@ -479,8 +482,10 @@ def show_help(run, topic):
         if strncmp2_equal(k, topic):
             found = True
             out_line(run, text)
+    # A topic without entries is the user's typo; only the page of -h alone
+    # is one the string file lacks.
     if not found:
-        _fallback(run)
+        _fallback(run, key=b"hp" if topic[:2] == b"hp" else None)
 
 
 # ------------------------------------------------------- profile roll
@@ -710,6 +715,17 @@ def run_program(run, string_file_bytes, argv, cwd, installation, stdin_terminal)
     return 1 if run.open_failed else 0
 
 
+def missing_keys_line(run):
+    """The line that names the keys looked up without an entry, if any."""
+    if not run.missing:
+        return b""
+    shown = b", ".join(run.missing[:8])
+    if len(run.missing) > 8:
+        shown += b" and %d more" % (len(run.missing) - 8)
+    return (b"kavlor: kavlor.str has no entry for " + shown
+            + b"; kavlor-check kavlor.str says more\n")
+
+
 def writes_failed(run):
     """Whether a destination that refuses writes was given any bytes."""
     if run.stdout_full and run.stdout:
@@ -745,7 +761,7 @@ def run_model(string_file_bytes, argv_list, stdin_bytes, seed,
                     os.fsencode(installed), shipped_exists)
     status = run_program(run, string_file_bytes, argv, os.fsencode(cwd),
                          installation, stdin_terminal)
-    stderr = bytes(run.stderr)
+    stderr = bytes(run.stderr) + missing_keys_line(run)
     if writes_failed(run):
         status = 1
         stderr += WRITE_FAILED_LINE
@@ -983,7 +999,8 @@ def _self_check_runs(c):
                              ([b"-o/dev/full", b"-s", b"-h"], True, (1, True)),
                              ([b"-oo.txt", b"-s", b"-h"], True, (0, False)),
                              ([b"-h"], True, (1, True))]:
-        _, _, status, err = _run(strings, args, stdout_full=full)
+        _, _, status, err = _run(strings + b":hp:Help\n", args,
+                                 stdout_full=full)
         c.eq("refused writes %r" % args, (status, err == WRITE_FAILED_LINE),
              want)
     # A file opened again after a failed -o receives only what follows.
@@ -991,6 +1008,24 @@ def _self_check_runs(c):
                                            b"-n0"])
     c.eq("file reopened", (files, status, err),
          ({b"o.txt": b"\n\nTitle\n"}, 1, NO_FILE_NAME_LINE))
+    # Keys without an entry, named once each at the end, first met first; a
+    # help topic without entries is not the file's.
+    said = b"; kavlor-check kavlor.str says more\n"
+    for strings_, args, stdin, want in [
+            (b":zz0:T\n", [b"-n0"], b"n\n",
+             b"kavlor: kavlor.str has no entry for zz1" + said),
+            (b":zz0:T\n:zz1:Q\n:zz5:K\n", [b"-hqq", b"-n0"], b"kn\n", b""),
+            (b":zz0:T\n:zz1:Q\n:zz5:K\n", [b"-h", b"-n0"], b"kn\n",
+             b"kavlor: kavlor.str has no entry for hp" + said),
+            (b":zz0:T\n", [b"-n0"], b"y\nn\n",
+             b"kavlor: kavlor.str has no entry for zz1" + said)]:
+        _, _, _, err = _run(strings_, args, stdin)
+        c.eq("missing keys %r" % args, err, want)
+    run = Run(ScriptedDraws([]), b"", [])
+    run.missing = [b"k%d" % i for i in range(11)]
+    c.eq("missing keys, more than eight", missing_keys_line(run),
+         b"kavlor: kavlor.str has no entry for k0, k1, k2, k3, k4, k5, k6, k7 "
+         b"and 3 more" + said)
     run = Run(ScriptedDraws([]), b"", [])
     for args, upp in [([b"-uABCDEFGH"], b"ABCDEF"),
                       ([b"-u7A"], b"7A\0\0\0\0"),
@@ -1097,7 +1132,8 @@ def _self_check_messages(c):
              b"kavlor: nodir/x: No such file or directory\n"
              b"Error: Cannot write output\n"),
             ([b"-oadir/o.txt", b"-o/dev/full"], b"Error: Cannot write output\n")]:
-        _, _, status, err = _run(strings, args)
+        # No profile: its ratings have no entries here.
+        _, _, status, err = _run(strings, args + [b"-n0"])
         c.eq("-o message %r" % args, (status, err), (1, want))
 
 
