@@ -81,8 +81,10 @@ _shipped_folder_from_program = "../share/kavlor"
 _shipped_folders = []
 # The library that makes one write of a stream fail (--failing-writes-lib), or None.
 _failing_writes_lib = None
-# The string files that ship, as names in the top of the source tree (--shipped-string-file).
-_shipped_string_files = [STRING_FILE]
+# The string files that ship, as names in the top of the source tree (--shipped-string-file;
+# without it, every kavlor*.str there).
+_shipped_string_files = sorted(name for name in os.listdir(REPO)
+                               if name.startswith("kavlor") and name.endswith(".str"))
 # Keys typed on a terminal stdin too early would be read before the program asks; this long
 # after it asked, a program that does not wait has ended.
 _TYPING_GRACE = 0.3
@@ -122,7 +124,7 @@ def add_binary_options(parser):
                         help="LD_PRELOAD library that makes one write of a stream fail")
     parser.add_argument("--shipped-string-file", action="append", metavar="NAME",
                         help="a string file that ships, by its name in the top of the source "
-                             "tree; once for each (without it: kavlor.str)")
+                             "tree; once for each (without it: every kavlor*.str there)")
     parser.add_argument("--shipped-folder-from-program", metavar="PATH",
                         help="where the build installs the shipped string files, relative to "
                              "the program's folder (default: ../share/kavlor)")
