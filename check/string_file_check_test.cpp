@@ -382,6 +382,17 @@ TEST(ShippedStringFiles, EveryOnePassesTheCheck) {
     }
 }
 
+TEST(ShippedStringFiles, LeaveRoomToExtendThem) {
+    // A user who adds texts or a translator whose lines run longer needs line breaks to
+    // spare before the file is refused.
+    constexpr int room = 80;
+    for (const std::string& shipped : shipped_string_file_paths()) {
+        const std::string contents = read_file(shipped);
+        const auto breaks = std::count(contents.begin(), contents.end(), '\n');
+        EXPECT_LE(breaks, max_line_breaks - room) << shipped;
+    }
+}
+
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
     for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {

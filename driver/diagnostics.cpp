@@ -1,27 +1,12 @@
 #include "driver/diagnostics.hpp"
 
-#include <unistd.h>
-
-#include <array>
-#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "base/build_info.hpp"
 #include "base/printable_name.hpp"
-
-void report_load_failure(const char* path, const file_facts& facts) {
-    // People run kavlor from somewhere else than they think; the full path shows where.
-    std::array<char, PATH_MAX> folder{};
-    const bool relative = path[0] != '/' && getcwd(folder.data(), folder.size()) != nullptr;
-    reason_words words;
-    std::fprintf(stderr, "kavlor: %s%s%s: %s; the shipped string file is installed as %s\n",
-                 relative ? folder.data() : "", relative && folder[1] != '\0' ? "/" : "", path,
-                 describe_read_failure(facts, words), installed_string_file);
-    if (isatty(STDIN_FILENO) == 1) {
-        std::fputs("kavlor: press Enter to end\n", stderr);
-    }
-}
+#include "text/missing_keys.hpp"
+#include "text/string_table.hpp"
 
 void report_output_failure(const char* path, output_refusal why, int error) {
     switch (why) {
@@ -33,10 +18,11 @@ void report_output_failure(const char* path, output_refusal why, int error) {
             std::fprintf(stderr,
                          "kavlor: %s: refused as the output file, so the texts of the string "
                          "file are not lost\n",
-                         path);
+                         printable_name(path).c_str());
             break;
         case output_refusal::open_failed:
-            std::fprintf(stderr, "kavlor: %s: %s\n", path, std::strerror(error));
+            std::fprintf(stderr, "kavlor: %s: %s\n", printable_name(path).c_str(),
+                         std::strerror(error));
             break;
     }
 }
@@ -49,4 +35,22 @@ void report_unguarded_descriptor(int fd, int error) {
     static constexpr const char* names[] = {"standard input", "standard output", "standard error"};
     std::fprintf(stderr, "kavlor: %s is closed and nothing can stand in for it: %s\n", names[fd],
                  std::strerror(error));
+}
+
+void report_missing_keys() {
+    // Eight keys keep the line short enough to read; kavlor-check names every one.
+    constexpr std::size_t named = 8;
+    const auto& keys = missing_keys.keys;
+    if (keys.empty()) {
+        return;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < keys.size() && i < named; ++i) {
+        list += (i == 0 ? "" : ", ") + printable_name(keys[i]);
+    }
+    if (keys.size() > named) {
+        list += " and " + std::to_string(keys.size() - named) + " more";
+    }
+    std::fprintf(stderr, "kavlor: %s has no entry for %s; kavlor-check %s says more\n",
+                 string_file_name, list.c_str(), string_file_name);
 }

@@ -1,12 +1,7 @@
 // Messages for the person at the screen on why something failed: one line each on standard
-// error, in the form "kavlor: ...". Standard output never receives them.
+// error, in the form "kavlor: ...". Standard output never receives them. (A string file that
+// did not load has messages of its own: driver/load_failure.hpp.)
 #pragma once
-
-#include "text/text_lines.hpp"
-
-// The string file at `path` did not load: names it in full, says why and where this build
-// installs the shipped one; when standard input is a terminal, adds that Enter ends the run.
-void report_load_failure(const char* path, const file_facts& facts);
 
 // Why an -o file was not opened.
 enum class output_refusal {
@@ -15,8 +10,8 @@ enum class output_refusal {
     open_failed,  // the system refused; see the error
 };
 
-// An -o whose file was not opened: names the path and says why (`error` is the errno of
-// open_failed).
+// An -o whose file was not opened: names the path, its control bytes escaped, and says why
+// (`error` is the errno of open_failed).
 void report_output_failure(const char* path, output_refusal why, int error);
 
 // Writes to `name` (a path as the command line gave it, or "standard output") failed, the
@@ -25,3 +20,7 @@ void report_write_failure(const char* name, int error);
 
 // Descriptor `fd` (0, 1 or 2) was closed and could not be filled, with `error`.
 void report_unguarded_descriptor(int fd, int error);
+
+// When a lookup of this run fell back, names the keys without an entry in the order first
+// met (the first eight, then how many more) and points to kavlor-check; else writes nothing.
+void report_missing_keys();

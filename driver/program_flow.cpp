@@ -9,6 +9,7 @@
 #include "base/standard_streams.hpp"
 #include "driver/diagnostics.hpp"
 #include "driver/keyboard.hpp"
+#include "driver/load_failure.hpp"
 #include "driver/options.hpp"
 #include "profile/profile_report.hpp"
 #include "text/fixed_keys.hpp"
@@ -70,13 +71,13 @@ int run_program(int argc, char** argv) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     int status = 0;
     if (load_string_table() == 0) {
-        std::puts("\nError: Cannot load kavlor.str text file!\n");
-        report_load_failure(string_file_name, strings.file);
+        report_load_failure(strings.file);
         read_answer();
         status = 1;
     } else if (parse_options(argc, argv) == 0) {
         run_passes();
     }
+    report_missing_keys();
     if (settings.open_failed) {
         status = 1;
     }

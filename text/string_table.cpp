@@ -1,11 +1,11 @@
 #include "text/string_table.hpp"
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "text/fixed_keys.hpp"
+#include "text/missing_keys.hpp"
 #include "text/output_channel.hpp"
 
 #ifdef __SSE2__
@@ -157,7 +157,12 @@ int write_matches(const char* key, Writer write) {
     return write_matches(key, key_head(key), write);
 }
 
-void show_fallback(text_writer write) {
+// Writes the fallback in the place of `missed`, the key without an entry, and notes that key
+// (none for a help topic, whose lack is the user's typo, not the file's).
+void show_fallback(const char* missed, text_writer write) {
+    if (missed != nullptr) {
+        note_missing_key(missed);
+    }
     constexpr std::uint32_t fallback_head = key_head(key_fallback);
     if (write_matches(key_fallback, fallback_head, write) == 0) {
         out_line("Error: String not Found");
@@ -178,11 +183,7 @@ bool fill_string_table(const char* path) {
 }
 
 int load_string_table(const char* path) {
-    if (!fill_string_table(path)) {
-        std::printf("Error: Cannot load textfile - Error code %d\n", strings.line_count);
-        return 0;
-    }
-    return 1;
+    return fill_string_table(path) ? 1 : 0;
 }
 
 int load_string_table() {
@@ -190,6 +191,7 @@ int load_string_table() {
 }
 
 void release_string_table() {
+    forget_missing_keys();
     strings.text_buffer.reset();
     strings.entry_count = 0;
     strings.line_count = 0;
@@ -198,13 +200,13 @@ void release_string_table() {
 
 void show_string(const char* key) {
     if (write_matches(key, out_line) == 0) {
-        show_fallback(out_line);
+        show_fallback(key, out_line);
     }
 }
 
 void show_string_inline(const char* key) {
     if (write_matches(key, out_text) == 0) {
-        show_fallback(out_text);
+        show_fallback(key, out_text);
     }
 }
 
@@ -212,7 +214,7 @@ void show_string_format(const char* key, const char* argument) {
     // A text is NUL-terminated where its view ends, so it serves as the format as it stands.
     auto write = [argument](std::string_view text) { out_format(text.data(), argument); };
     if (write_matches(key, write) == 0) {
-        show_fallback(out_line);
+        show_fallback(key, out_line);
     }
 }
 
@@ -226,6 +228,7 @@ void show_help(const char* topic) {
         }
     }
     if (written == 0) {
-        show_fallback(out_line);
+        // Only the help page of -h without a topic is one the file must have.
+        show_fallback(std::strncmp(topic, key_help, 2) == 0 ? key_help : nullptr, out_line);
     }
 }

@@ -39,18 +39,20 @@ inline constexpr const char* string_file_name = "kavlor.str";
 // break and no failure. Either way strings.file says what the reader found.
 bool fill_string_table(const char* path);
 
-// fill_string_table, and on failure "Error: Cannot load textfile - Error code N" straight to
-// standard output. Returns 1 when loaded, 0 when not.
+// fill_string_table, as the program's flow takes it: returns 1 when loaded, 0 when not. It
+// prints nothing either; the messages of a failed load are the driver's.
 int load_string_table(const char* path);
 
 // Loads kavlor.str from the working directory.
 int load_string_table();
 
-// Frees the process-wide table's text; nothing may read the table afterwards.
+// Frees the process-wide table's text and forgets the keys it had no entry for; nothing may
+// read the table afterwards.
 void release_string_table();
 
 // Each writes every entry that matches, in file order, through the output channel; when
-// none matches they write the fallback: the "zz3" texts, or "Error: String not Found".
+// none matches they write the fallback: the "zz3" texts, or "Error: String not Found", and
+// note the key in missing_keys (show_help only for the topic of -h alone, "hp").
 void show_string(const char* key);         // exact key; each text as a line
 void show_string_inline(const char* key);  // exact key; each text without a line end
 void show_string_format(const char* key, const char* argument);  // each text as a format

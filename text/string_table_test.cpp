@@ -4,8 +4,10 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/capture.hpp"
+#include "text/missing_keys.hpp"
 
 namespace {
 
@@ -108,6 +110,49 @@ TEST(StringTable, FallbackWithoutZz3IsTheFixedLineForEveryLookup) {
     EXPECT_EQ(lookup_output(fixture, [] { show_help("hp"); }), "Error: String not Found\n");
 }
 
+TEST(StringTable, MissedKeysAreNotedOnceInTheOrderFirstMet) {
+    const std::string fixture = ":k:one\n:spf:%s\n:zz3:miss\n:hx:help\n";
+    struct row {
+        const char* name;
+        void (*lookups)();
+        std::vector<std::string> noted;
+    };
+    const row rows[] = {
+        {"hits note nothing",
+         [] {
+             show_string("k");
+             show_string_format("spf", "1.0");
+             show_help("hx");
+         },
+         {}},
+        {"each kind of lookup",
+         [] {
+             show_string("a");
+             show_string_inline("b");
+             show_string_format("c", "1.0");
+         },
+         {"a", "b", "c"}},
+        {"each key once, where first met",
+         [] {
+             show_string("cd60");
+             show_string("zz1");
+             show_string("cd60");
+             show_string_format("zz1", "1");
+             show_string("cd61");
+         },
+         {"cd60", "zz1", "cd61"}},
+        {"the help page of -h alone is the file's", [] { show_help("hp"); }, {"hp"}},
+        {"a topic is the user's", [] { show_help("qq"); }, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        captured_output out;
+        ASSERT_EQ(load_strings(fixture), 1);
+        r.lookups();
+        EXPECT_EQ(missing_keys.keys, r.noted);
+    }
+}
+
 TEST(StringTable, FullTableOf298Entries) {
     std::string fixture;
     for (int i = 0; i < 298; ++i) {
@@ -178,7 +223,7 @@ TEST(StringTable, SlotsPastTheLastEntryNeverMatch) {
     }
 }
 
-TEST(StringTable, FailedLoadsReportTheirCode) {
+TEST(StringTable, FailedLoadsKeepTheirCodeAndPrintNothing) {
     struct row {
         const char* name;
         std::string fixture;
@@ -194,9 +239,9 @@ TEST(StringTable, FailedLoadsReportTheirCode) {
         captured_output out;
         testing::internal::CaptureStdout();
         EXPECT_EQ(load_strings(r.fixture), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "Error: Cannot load textfile - Error code " + std::to_string(r.code) + "\n");
-        EXPECT_EQ(out.text(), "") << "the message bypasses the output channel";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the driver says what failed";
+        EXPECT_EQ(strings.file.code, r.code);
+        EXPECT_EQ(out.text(), "");
     }
 }
 

@@ -12,13 +12,15 @@ runs in a fresh temporary folder holding the generated kavlor.str (or none)
 and a folder "adir"; the second that seeds the dice is fixed through the
 fake time() library. Standard output, every output file, the exit status and
 standard error must match the model byte for byte; the model names the
-working directory and the installed string file as the harness shows them.
+working directory, the program's prefix and the installed string file as the
+harness shows them.
 """
 
 import argparse
 import concurrent.futures
 import os
 import random
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -268,14 +270,18 @@ def run_binary(case, kavlor, fake_time_lib):
     return run.stdout, files, "timeout" if run.hung else run.status, err
 
 
-def run_reference(case):
+def run_reference(case, kavlor):
+    facts = {}
     out, files, status, err = model.run_model(
         case["strings"], [b"kavlor"] + case["argv"], case["stdin"],
         case["time"], EXISTING_DIRS, stdout_full=case["stdout_full"],
-        cwd=harness.SCRATCH, installed=harness.installed_string_file())
+        cwd=harness.SCRATCH, installed=harness.installed_string_file(),
+        program=kavlor,
+        shipped_from_program=harness.shipped_folder_from_program(),
+        shipped_exists=lambda path: os.path.isfile(path), facts=facts)
     if case["stdout_full"]:
         out = b""   # what reached the full device is lost
-    return out, files, status, harness.unnamed(err)
+    return out, files, status, harness.unnamed(err), facts
 
 
 # --------------------------------------------------------------- reporting
@@ -286,10 +292,35 @@ def describe_bytes(label, got, want):
         label, want, got, names=("model", "binary")))
 
 
+MISSING_KEYS_LINE = re.compile(
+    rb"^kavlor: kavlor\.str has no entry for (.*?)( and (\d+) more)?; "
+    rb"kavlor-check kavlor\.str says more\n", re.MULTILINE)
+
+
+def early_end_problems(g_err, missing):
+    """A run whose destinations all refused writes may end before it rolled all it was asked
+    to: its line of missing keys then names a first part of the model's, or is absent.
+    Returns the problems, and stderr without that line for the rest of the comparison."""
+    match = MISSING_KEYS_LINE.search(g_err)
+    if not match:
+        return [], g_err
+    named = match.group(1).split(b", ")
+    missing = [model.printable(key) for key in missing]
+    total = len(named) + int(match.group(3) or 0)
+    problems = []
+    if named != missing[:len(named)] or total > len(missing):
+        problems.append("  missing keys: binary names %r of %d, the model %d in all: %r\n"
+                        % (named, total, len(missing), missing[:8]))
+    return problems, g_err[:match.start()] + g_err[match.end():]
+
+
 def compare(case, got, want):
     problems = []
     g_out, g_files, g_status, g_err = got
-    w_out, w_files, w_status, w_err = want
+    w_out, w_files, w_status, w_err, facts = want
+    if facts["all_refused"]:
+        problems, g_err = early_end_problems(g_err, facts["missing"])
+        w_err = MISSING_KEYS_LINE.sub(b"", w_err)
     if g_out != w_out:
         problems.append(describe_bytes("stdout", g_out, w_out))
     for path in sorted(set(g_files) | set(w_files)):
@@ -361,7 +392,7 @@ def main():
     cases = [gen_case(opts.seed, i) for i in indexes]
     # The model uses the process's own rand(): run it here, one case at a
     # time, and only the binaries in parallel.
-    expected = [run_reference(case) for case in cases]
+    expected = [run_reference(case, kavlor) for case in cases]
     with concurrent.futures.ThreadPoolExecutor(max_workers=opts.jobs) as pool:
         actual = list(pool.map(lambda c: run_binary(c, kavlor, fake_time_lib),
                                cases))

@@ -43,15 +43,54 @@ ARGUMENT_SPLIT = b"kavlor: -o: the file name goes in the same argument, as in -o
 
 
 PRESS_ENTER = b"kavlor: press Enter to end\n"
+# The end of a run on a string file that lacks keys it looked up.
+MISSING_KEYS = re.compile(rb"kavlor: kavlor\.str has no entry for [^\n]+; "
+                          rb"kavlor-check kavlor\.str says more\n")
 
 
-def load_failure(reason, keyboard=False):
-    """What stderr says when kavlor.str cannot be loaded: its full path, the reason (a regular
-    expression) and where the shipped string file is installed; on a keyboard, how to end."""
-    return re.compile(rb"kavlor: " + re.escape(harness.SCRATCH) + rb"/kavlor\.str: " + reason
-                      + rb"; the shipped string file is installed as "
-                      + re.escape(harness.INSTALLED) + rb"\n"
+def shipped_copies(folder=harness.SHIPPED, names=("kavlor.str", "kavlor.de.str")):
+    """The lines that give the command copying each shipped string file of `names` from
+    `folder` (default: where the runs' program finds them) as kavlor.str; with no names, the
+    line that says none was found."""
+    lines = {"kavlor.str": b"kavlor: to use the shipped texts: cp %s/kavlor.str .\n",
+             "kavlor.de.str": b"kavlor: for German: cp %s/kavlor.de.str kavlor.str\n"}
+    if not names:
+        return b"kavlor: no shipped string file is installed; kavlor.str comes with the sources\n"
+    return b"".join(lines[name] % folder for name in names)
+
+
+def load_failure(reason, keyboard=False, folder=harness.SCRATCH, crlf_pairs=0,
+                 shipped=None):
+    """What stderr says when kavlor.str cannot be loaded: its full path in `folder`, the
+    reason (a regular expression), for CR LF pairs that each counts twice and how to remove
+    the CRs, the commands that copy the shipped string files (`shipped`: those lines, default
+    shipped_copies()); on a keyboard, how to end."""
+    crlf = (b"kavlor: it holds %d CR LF pairs, and each counts as two line breaks\n"
+            b"kavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str\n" % crlf_pairs
+            if crlf_pairs else b"")
+    return re.compile(rb"kavlor: " + re.escape(folder) + rb"/kavlor\.str: " + reason + b"\n"
+                      + re.escape(crlf + (shipped_copies() if shipped is None else shipped))
                       + (re.escape(PRESS_ENTER) if keyboard else b""))
+
+
+def installed_with(names):
+    """A row's program: a copy of the runs' program in a prefix of its own that holds only
+    the shipped string files `names`."""
+    return lambda kavlor: harness.install_copy(kavlor, names)
+
+
+def where_configured():
+    """The load failure of a program whose prefix holds no shipped string file, which are
+    then looked for where the build was configured to install them: the lines for those that
+    are there on this machine, or that none is."""
+    installed = harness.installed_string_file()
+    folder = os.path.dirname(installed)
+    lines = b""
+    if os.path.isfile(installed):
+        lines += b"kavlor: to use the shipped texts: cp " + harness.INSTALLED + b" .\n"
+    if os.path.isfile(os.path.join(folder, b"kavlor.de.str")):
+        lines += shipped_copies(folder, ["kavlor.de.str"])
+    return load_failure(rb"No such file or directory", shipped=lines or shipped_copies(names=()))
 
 
 def open_failure(path, reason):
@@ -176,7 +215,9 @@ class Row:
     stdout_count: dict = field(default_factory=dict)  # text -> times it appears on stdout
     stdout_is: object = None                          # the whole of stdout, when given
     lost_output: bytes = b""  # writes failed: the lines naming the streams, then WRITE_FAILED
-    message: object = b""     # stderr before that: bytes, or a regular expression to match
+    # stderr before that: bytes, a regular expression to match, or a function that returns
+    # one of the two once the command line has been read
+    message: object = b""
     load_code: object = None  # the load fails with this code ("any": a negative one; a tuple:
     # one of them)
     # absent | made | stdout (a copy of this run's stdout) | reference (the file of the same
@@ -193,6 +234,8 @@ class Row:
     # (prompt, answer) pairs: stdin and stdout are pipes, and each answer is written only once
     # its prompt is on stdout, as a front end would
     dialogue: tuple = None
+    program: object = None    # a function of the runs' program that gives this row's own one
+    folder: bytes = None      # the name of the folder the run happens in (default: scratch)
 
 
 def many_files(count):
@@ -263,7 +306,7 @@ ROWS = [
         message=load_failure(rb"shrank while it was read")),
     Row("string file of one byte", string_file=b"x", status=1, load_code=0,
         message=load_failure(rb"holds no line break")),
-    Row("string file of 10 MB with a few line breaks",
+    Row("string file of 10 MB with a few line breaks", message=MISSING_KEYS,
         string_file=b":zz0:" + b"t" * TEN_MEGABYTES + b"\n:zz1:zz1 question\n\n\n",
         stdout_is=b"\n\n" + b"t" * TEN_MEGABYTES + b"\n\n\n"
                   + b"UPP: 5B8894\n\n" + b"Error: String not Found\n" * 7 + b" \n"
@@ -274,16 +317,46 @@ ROWS = [
     Row("string file with 299 line breaks", string_file=b":zz0:zz0 title\n" + b"\n" * 298, status=1,
         load_code=-8, message=load_failure(rb"holds 299 line breaks, more than 298")),
     Row("string file of 150 CR LF pairs", string_file=b":zz0:zz0 title\r\n" * 150, status=1,
-        load_code=-8, message=load_failure(rb"holds 300 line breaks, more than 298")),
-    Row("string file of random bytes, 4 kB", string_file=random_bytes(1, 4096), args=["-n3"],
+        load_code=-8,
+        message=load_failure(rb"holds 300 line breaks, more than 298", crlf_pairs=150)),
+    Row("string file of 299 CRs", string_file=b"\r" * 299, status=1, load_code=-8,
+        message=load_failure(rb"holds 299 line breaks, more than 298")),
+    # Installed under another prefix than the build was configured for: the failed load
+    # names the shipped files beside the program, and only those that are there.
+    Row("failed load, installed elsewhere: the copy commands", string_file=None, status=1,
+        load_code=-1, message=load_failure(rb"No such file or directory")),
+    Row("failed load, installed without the German file", string_file=None, status=1,
+        load_code=-1, program=installed_with(["kavlor.str"]),
+        message=load_failure(rb"No such file or directory",
+                             shipped=shipped_copies(names=["kavlor.str"]))),
+    Row("failed load, installed with the German file alone", string_file=None, status=1,
+        load_code=-1, program=installed_with(["kavlor.de.str"]),
+        message=load_failure(rb"No such file or directory",
+                             shipped=shipped_copies(names=["kavlor.de.str"]))),
+    Row("failed load, installed without string files: where configured", string_file=None,
+        status=1, load_code=-1, program=installed_with([]), message=where_configured),
+    # Names with control bytes reach stderr escaped, on one line.
+    Row("failed load in a folder whose name holds control bytes", string_file=None,
+        folder=b"\x1b[2J\nfake: success", status=1, load_code=-1,
+        message=load_failure(rb"No such file or directory",
+                             folder=harness.SCRATCH + b"/\\033[2J\\nfake: success")),
+    Row("-o path with control bytes", args=["-onope/\x1b[2J\nfake: success"], status=1,
+        message=open_failure(b"nope/\\033[2J\\nfake: success", b"No such file or directory"),
+        stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
+    Row("-o link to the string file with control bytes in its name",
+        string_file=with_link("\x1b]0;x\a.str"), args=["-o\x1b]0;x\a.str"], status=1,
+        message=refused(b"\\033]0;x\\007.str"),
+        stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
+    Row("string file of random bytes, 4 kB", message=MISSING_KEYS, string_file=random_bytes(1, 4096), args=["-n3"],
         stdout_count={b"UPP: ": 3}),
     Row("string file of random bytes, 64 kB", string_file=random_bytes(2, 65536), status=1,
-        load_code=-8, message=load_failure(rb"holds \d+ line breaks, more than 298")),
-    Row("string file of random keys, colons and percent signs",
+        load_code=-8,
+        message=load_failure(rb"holds 484 line breaks, more than 298", crlf_pairs=3)),
+    Row("string file of random keys, colons and percent signs", message=MISSING_KEYS,
         string_file=random_bytes(3, 1000, b"::\n\r%%szpf0136-.")
         + b"\n:spf:%s%%%-9.3s%s%d%\n:zz0:%s%n%p\n",
         args=["-n3"], stdout_count={b"UPP: ": 3, b"1.3%1.3      1.3%d%": 1}),
-    Row("string file of random bytes, alternative mode", string_file=random_bytes(4, 3000),
+    Row("string file of random bytes, alternative mode", message=MISSING_KEYS, string_file=random_bytes(4, 3000),
         args=["-w", "-n4"], stdout_count={b"UPP: ": 0, b" \n \n\n\n": 4}),
     # Standard output closed: the screen's bytes must not land in the output file.
     Row("stdout closed, interactive", stdout=CLOSED, status=1, lost_output=SCREEN_CLOSED),
@@ -469,6 +542,8 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
             held.extend(row.string_file(os.path.join(scratch, STRING_FILE)))
         elif row.string_file is not None:
             harness.write_files(scratch, {STRING_FILE: row.string_file})
+    if row.program:
+        kavlor = row.program(kavlor)
     try:
         program, arguments = kavlor, row.args if args is None else args
         if row.without_dev and stdin is None:
@@ -479,7 +554,8 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
                            open_files=row.open_files, file_size=row.file_size,
                            keys=row.keys if stdin is None else None,
                            failing_write=row.failing_write if stdin is None else None,
-                           dialogue=row.dialogue if stdin is None else None)
+                           dialogue=row.dialogue if stdin is None else None,
+                           folder=row.folder)
     finally:
         for fd in held:
             os.close(fd)
@@ -495,12 +571,13 @@ def check_row(row, result, kavlor, fake_time_lib):
         problems.append(f"the run changed {STRING_FILE}")
     stderr = ASAN_ALLOCATION_WARNING.sub(b"", result.stderr)
     last = row.lost_output + WRITE_FAILED if row.lost_output else b""
-    if row.stderr == PIPE and isinstance(row.message, bytes) and stderr != row.message + last:
-        problems += harness.show_bytes_diff("stderr", row.message + last, stderr)
-    elif row.stderr == PIPE and not isinstance(row.message, bytes) and not (
-            stderr.endswith(last) and row.message.fullmatch(stderr[:len(stderr) - len(last)])):
+    message = row.message() if callable(row.message) else row.message
+    if row.stderr == PIPE and isinstance(message, bytes) and stderr != message + last:
+        problems += harness.show_bytes_diff("stderr", message + last, stderr)
+    elif row.stderr == PIPE and not isinstance(message, bytes) and not (
+            stderr.endswith(last) and message.fullmatch(stderr[:len(stderr) - len(last)])):
         problems.append(f"stderr {harness.shorten(stderr)}, expected a match of "
-                        f"{row.message.pattern!r} then {last!r}")
+                        f"{message.pattern!r} then {last!r}")
     if result.missed_prompt is not None:
         problems.append(f"{harness.shorten(result.missed_prompt)} was not on stdout while "
                         "kavlor waited for its answer")

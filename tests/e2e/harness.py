@@ -7,13 +7,14 @@ pseudo-terminal, or a pipe that stdbuf makes line-buffered or unbuffered. Standa
 also be a terminal on which keys are typed once the program asks for them.
 """
 
+import atexit
 import difflib
 import os
 import pathlib
 import pty
-import re
 import resource
 import signal
+import shutil
 import stat
 import subprocess
 import tempfile
@@ -70,14 +71,21 @@ class Special:
 SCRATCH = b"$SCRATCH"
 # And where it names the installed string file, which the build's prefix decides.
 INSTALLED = b"$INSTALLED_STRING_FILE"
-# The tail of a failed load's message, which names the installed string file.
-_INSTALLED_AS = re.compile(rb"(; the shipped string file is installed as )[^\n]*")
+# And where it names the folder of the shipped string files beside the program that runs
+# (see install_copy).
+SHIPPED = b"$SHIPPED"
 # That file as this build installs it (--installed-string-file), or None when not given.
 _installed_string_file = None
+# Where the shipped string files are installed, relative to the program's folder.
+_shipped_folder_from_program = "../share/kavlor"
+# The folders of the shipped string files of the programs that run, as bytes.
+_shipped_folders = []
 # The library that makes one write of a stream fail (--failing-writes-lib), or None.
 _failing_writes_lib = None
-# The string files that ship, as names in the top of the source tree (--shipped-string-file).
-_shipped_string_files = [STRING_FILE]
+# The string files that ship, as names in the top of the source tree (--shipped-string-file;
+# without it, every kavlor*.str there).
+_shipped_string_files = sorted(name for name in os.listdir(REPO)
+                               if name.startswith("kavlor") and name.endswith(".str"))
 # Keys typed on a terminal stdin too early would be read before the program asks; this long
 # after it asked, a program that does not wait has ended.
 _TYPING_GRACE = 0.3
@@ -118,21 +126,72 @@ def add_binary_options(parser):
                         help="LD_PRELOAD library that makes one write of a stream fail")
     parser.add_argument("--shipped-string-file", action="append", metavar="NAME",
                         help="a string file that ships, by its name in the top of the source "
-                             "tree; once for each (without it: kavlor.str)")
+                             "tree; once for each (without it: every kavlor*.str there)")
+    parser.add_argument("--shipped-folder-from-program", metavar="PATH",
+                        help="where the build installs the shipped string files, relative to "
+                             "the program's folder (default: ../share/kavlor)")
+    parser.add_argument("--installed-prefix", metavar="PREFIX",
+                        help="the program is installed in PREFIX with the shipped string files "
+                             "(without it, the runs use a copy installed in a scratch prefix)")
 
 
 def binaries(options):
-    """The program and the fake time library named on the command line, as absolute paths.
-    Records where the build installs the string file, which every run's record then shows as
+    """The program to run and the fake time library, as absolute paths: the program is a copy
+    of the one named, installed in a scratch prefix with the shipped string files (see
+    install_copy), unless --installed-prefix says where it is installed already. Records
+    where the build installs the string file, which every run's record then shows as
     INSTALLED, the failing-writes library and the shipped string files, where given."""
     global _installed_string_file, _failing_writes_lib, _shipped_string_files
+    global _shipped_folder_from_program
     if options.shipped_string_file:
         _shipped_string_files = options.shipped_string_file
     if options.installed_string_file:
         _installed_string_file = os.fsencode(options.installed_string_file)
     if options.failing_writes_lib:
         _failing_writes_lib = os.path.abspath(options.failing_writes_lib)
-    return os.path.abspath(options.kavlor), os.path.abspath(options.fake_time_lib)
+    if options.shipped_folder_from_program:
+        _shipped_folder_from_program = options.shipped_folder_from_program
+    kavlor = os.path.abspath(options.kavlor)
+    if options.installed_prefix:
+        _add_shipped_folder(os.path.join(os.path.abspath(options.installed_prefix), "bin"))
+    else:
+        kavlor = install_copy(kavlor, _shipped_string_files)
+    return kavlor, os.path.abspath(options.fake_time_lib)
+
+
+def _add_shipped_folder(program_folder):
+    """Records where a program in `program_folder` finds the shipped files; returns it."""
+    folder = os.path.normpath(os.path.join(program_folder, _shipped_folder_from_program))
+    for name in (folder, os.path.realpath(folder)):
+        if os.fsencode(name) not in _shipped_folders:
+            _shipped_folders.append(os.fsencode(name))
+    return folder
+
+
+def install_copy(program, string_files):
+    """Installs a copy of `program` as bin/kavlor of a new scratch prefix, removed when this
+    script ends, and each of `string_files` (names in the top of the source tree) where the
+    build installs them from there, as `cmake --install --prefix` from a build configured for
+    another prefix would. Returns the copy's path; the records of runs show the folder of
+    the string files as SHIPPED."""
+    prefix = tempfile.mkdtemp(prefix="kavlor-prefix-")
+    atexit.register(shutil.rmtree, prefix, True)
+    copy = os.path.join(prefix, "bin", "kavlor")
+    os.makedirs(os.path.dirname(copy))
+    shutil.copy2(program, copy)
+    folder = _add_shipped_folder(os.path.dirname(copy))
+    if not folder.startswith(prefix + os.sep):
+        raise SystemExit(f"the shipped files' folder {_shipped_folder_from_program} is not in a "
+                         "prefix: give --installed-prefix")
+    os.makedirs(folder, exist_ok=True)
+    for name in string_files:
+        shutil.copy2(os.path.join(REPO, name), os.path.join(folder, name))
+    return copy
+
+
+def shipped_folder_from_program():
+    """Where the build installs the shipped string files, relative to the program's folder."""
+    return _shipped_folder_from_program.encode()
 
 
 def shipped_string_files():
@@ -218,14 +277,16 @@ def write_files(scratch, files):
 
 
 def unnamed(data, scratch=None):
-    """The bytes with every naming of the scratch folder replaced by SCRATCH, and of the
-    installed string file by INSTALLED (where that file was not given: the path a failed load
-    names)."""
+    """The bytes with every naming of the scratch folder replaced by SCRATCH, of the folder
+    of the shipped string files beside the program by SHIPPED, and of the installed string
+    file (where given) by INSTALLED."""
     for name in {scratch, os.path.realpath(scratch)} if scratch else ():
         data = data.replace(os.fsencode(name), SCRATCH)
+    for folder in _shipped_folders:
+        data = data.replace(folder, SHIPPED)
     if _installed_string_file:
         return data.replace(_installed_string_file, INSTALLED)
-    return _INSTALLED_AS.sub(rb"\g<1>" + INSTALLED, data)
+    return data
 
 
 def terminal_pair(keyboard=False):
@@ -319,7 +380,7 @@ def _answer_when_asked(proc, dialogue, out_chunks, arrived, deadline):
 
 def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, stderr=PIPE,
         seconds=DEFAULT_SECOND, open_files=0, file_size=0, timeout=TIMEOUT, keys=None,
-        failing_write=None, dialogue=None):
+        failing_write=None, dialogue=None, folder=None):
     """Runs the program once in a scratch folder of its own and returns a Result.
 
     setup: files to make in the scratch folder (see write_files), or a function of its path.
@@ -334,9 +395,13 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
     dialogue: (prompt, answer) pairs: standard input and output are pipes, and each answer is
     written once its prompt has shown on standard output, as a front end or an expect script
     would; Result.missed_prompt names the first prompt that never came (stdin is ignored).
+    folder: a name (bytes or str); the run happens in a folder of that name inside the
+    scratch folder, which setup and the snapshots then see as the scratch folder.
     """
     result = Result()
-    with tempfile.TemporaryDirectory(prefix="kavlor-run-") as scratch:
+    with tempfile.TemporaryDirectory(prefix="kavlor-run-") as top:
+        scratch = os.path.join(top, os.fsdecode(folder)) if folder else top
+        os.makedirs(scratch, exist_ok=True)
         if callable(setup):
             setup(scratch)
         elif setup:
@@ -444,8 +509,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                         stream.close()
             if master is not None:
                 out = b"".join(chunks)
-            result.stdout = unnamed(out or b"", scratch)
-            result.stderr = unnamed(err or b"", scratch)
+            result.stdout = unnamed(out or b"", top)
+            result.stderr = unnamed(err or b"", top)
             result.status = None if result.hung else proc.returncode
         finally:
             for stream in opened:

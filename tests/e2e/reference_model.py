@@ -3,8 +3,9 @@
 
 run_model() takes everything a run is given (the string file, the command
 line, the keyboard input, the second that seeds the dice, the folders that
-exist in the working directory, the working directory's path and where the
-build installs the shipped string file) and returns what the run gives back:
+exist in the working directory, the working directory's path, the program's
+own path, where the build installs the shipped string files and which files
+exist there) and returns what the run gives back:
 the bytes on standard output, the bytes of every output file, the exit status
 and the bytes on standard error.
 
@@ -32,6 +33,14 @@ FULL_DEVICE = b"/dev/full"  # opens fine, refuses every write
 
 # Standard error: why the string file did not load, and why an -o file was not opened.
 PRESS_ENTER_LINE = b"kavlor: press Enter to end\n"
+# The shipped string files a failed load offers, each with what a copy as
+# kavlor.str gives and the copy's target.
+SHIPPED_COPIES = [(b"kavlor.str", b"to use the shipped texts", b"."),
+                  (b"kavlor.de.str", b"for German", b"kavlor.str")]
+NOTHING_SHIPPED_LINE = (b"kavlor: no shipped string file is installed; "
+                        b"kavlor.str comes with the sources\n")
+SHELL_PLAIN = set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                  b"0123456789_./+-=:,@%")
 NO_FILE_NAME_LINE = (b"kavlor: -o: the file name goes in the same argument, "
                      b"as in -oFILE\n")
 NOT_REGULAR_WORDS = {
@@ -198,6 +207,7 @@ class Run:
         self.ratings = [0] * 11
         self.entries = []        # (key, text) in file order
         self.load_code = None    # what the string file's read ended with
+        self.missing = []        # keys looked up without an entry, first met first
 
     def getchar(self):
         if self.stdin_pos >= len(self.stdin):
@@ -329,11 +339,64 @@ def load_failure_reason(data, code):
         data.count(b"\n") + data.count(b"\r"), LINE_BREAK_LIMIT)
 
 
-def report_load_failure(run, data, code, cwd, installed, stdin_terminal):
+def printable(name):
+    """A name as standard error shows it: control bytes and DEL escaped."""
+    named = {0x0A: b"\\n", 0x09: b"\\t", 0x0D: b"\\r"}
+    shown = bytearray()
+    for b in name:
+        if b in named:
+            shown += named[b]
+        elif b < 0x20 or b == 0x7F:
+            shown += b"\\%03o" % b
+        else:
+            shown.append(b)
+    return bytes(shown)
+
+
+def shell_word(path):
+    """A path as one word of a shell command."""
+    if path.startswith(b"-"):
+        path = b"./" + path
+    if path and all(b in SHELL_PLAIN for b in path):
+        return path
+    return b"'" + path.replace(b"'", b"'\\''") + b"'"
+
+
+def shipped_file(name, installation):
+    """Where the shipped file `name` is found: in the folder that the build
+    installs the shipped files in, seen from the program's own folder, then in
+    the folder of the configured installed string file; None where neither
+    holds it."""
+    program, from_program, installed, exists = installation
+    candidates = []
+    if program:
+        candidates.append(os.path.normpath(os.path.join(
+            os.path.dirname(program), from_program, name)))
+    if installed.startswith(b"/"):
+        candidates.append(os.path.join(os.path.dirname(installed), name))
+    return next((c for c in candidates if exists(c)), None)
+
+
+def report_load_failure(run, data, code, cwd, installation, stdin_terminal):
     path = os.path.join(cwd, STRING_FILE_NAME)
-    run.stderr += (b"kavlor: " + path + b": " + load_failure_reason(data, code)
-                   + b"; the shipped string file is installed as " + installed
-                   + b"\n")
+    run.stderr += (b"kavlor: " + printable(path) + b": "
+                   + load_failure_reason(data, code) + b"\n")
+    pairs = data.count(b"\r\n") if isinstance(data, bytes) else 0
+    if code == -8 and pairs:
+        run.stderr += (b"kavlor: it holds %d CR LF %s, and each counts as two "
+                       b"line breaks\n" % (pairs, b"pair" if pairs == 1
+                                            else b"pairs"))
+        run.stderr += b"kavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str\n"
+    found = False
+    for name, use, target in SHIPPED_COPIES:
+        shipped = shipped_file(name, installation)
+        if shipped is not None:
+            found = True
+            run.stderr += (b"kavlor: " + use + b": cp "
+                           + printable(shell_word(shipped)) + b" " + target
+                           + b"\n")
+    if not found:
+        run.stderr += NOTHING_SHIPPED_LINE
     if stdin_terminal:
         run.stderr += PRESS_ENTER_LINE
 
@@ -359,7 +422,9 @@ def load_string_table(run, data):
     return 1
 
 
-def _fallback(run, inline=False):
+def _fallback(run, inline=False, key=None):
+    if key is not None and key not in run.missing:
+        run.missing.append(key)
     found = False
     for key, text in run.entries:
         if key == b"zz3":
@@ -379,7 +444,7 @@ def show_string(run, key):
             found = True
             out_line(run, text)
     if not found:
-        _fallback(run)
+        _fallback(run, key=key)
 
 
 def show_string_inline(run, key):
@@ -389,7 +454,7 @@ def show_string_inline(run, key):
             found = True
             out_text(run, text)
     if not found:
-        _fallback(run, inline=True)
+        _fallback(run, inline=True, key=key)
 
 
 def show_string_format(run, key, arg):
@@ -399,7 +464,7 @@ def show_string_format(run, key, arg):
             found = True
             out_format(run, text, arg)
     if not found:
-        _fallback(run)
+        _fallback(run, key=key)
 
 
 def strncmp2_equal(a, b):
@@ -419,8 +484,10 @@ def show_help(run, topic):
         if strncmp2_equal(k, topic):
             found = True
             out_line(run, text)
+    # A topic without entries is the user's typo; only the page of -h alone
+    # is one the string file lacks.
     if not found:
-        _fallback(run)
+        _fallback(run, key=b"hp" if topic[:2] == b"hp" else None)
 
 
 # ------------------------------------------------------- profile roll
@@ -649,16 +716,27 @@ def pass_loop(run):
             return
 
 
-def run_program(run, string_file_bytes, argv, cwd, installed, stdin_terminal):
+def run_program(run, string_file_bytes, argv, cwd, installation, stdin_terminal):
     if not load_string_table(run, string_file_bytes):
         run.stdout += LOAD_FAILED_MESSAGE + b"\n"
-        report_load_failure(run, string_file_bytes, run.load_code, cwd, installed,
-                            stdin_terminal)
+        report_load_failure(run, string_file_bytes, run.load_code, cwd,
+                            installation, stdin_terminal)
         read_answer(run)
         return 1
     if not parse_options(run, argv):
         pass_loop(run)
     return 1 if run.open_failed else 0
+
+
+def missing_keys_line(run):
+    """The line that names the keys looked up without an entry, if any."""
+    if not run.missing:
+        return b""
+    shown = b", ".join(printable(key) for key in run.missing[:8])
+    if len(run.missing) > 8:
+        shown += b" and %d more" % (len(run.missing) - 8)
+    return (b"kavlor: kavlor.str has no entry for " + shown
+            + b"; kavlor-check kavlor.str says more\n")
 
 
 def close_down(run):
@@ -671,7 +749,8 @@ def close_down(run):
 
 def run_model(string_file_bytes, argv_list, stdin_bytes, seed,
               existing_paths=(), draw=None, stdout_full=False, *, cwd, installed,
-              stdin_terminal=False):
+              program=b"", shipped_from_program=b"../share/kavlor",
+              shipped_exists=lambda path: False, stdin_terminal=False, facts=None):
     """Model one run.
 
     string_file_bytes: the content of kavlor.str, None when it is missing, or
@@ -681,15 +760,30 @@ def run_model(string_file_bytes, argv_list, stdin_bytes, seed,
     stdout_full: standard output refuses every write (it is /dev/full).
     cwd: the working directory's absolute path.
     installed: where the build installs the shipped string file.
+    program: the program's own absolute path (empty: not known).
+    shipped_from_program: where the build installs the shipped string files,
+    relative to the program's folder.
+    shipped_exists(path): whether a regular file is at that path (bytes).
     stdin_terminal: standard input is a terminal.
+    facts: a dict, filled when given with what the results alone do not say:
+    "all_refused" (during the passes no destination took text, so the program
+    may end them after as little as a buffer, having looked up only a first part
+    of the keys) and "missing" (every key looked up without an entry, in order).
     Returns (stdout, {normalised path: file bytes}, exit status, stderr);
     the stdout bytes are those the program tried to write.
     """
     argv = [a.encode() if isinstance(a, str) else bytes(a) for a in argv_list]
     dirs = [p.encode() if isinstance(p, str) else p for p in existing_paths]
     run = Run(draw or LibcDraws(seed), stdin_bytes, dirs, stdout_full)
+    installation = (os.fsencode(program), os.fsencode(shipped_from_program),
+                    os.fsencode(installed), shipped_exists)
     status = run_program(run, string_file_bytes, argv, os.fsencode(cwd),
-                         os.fsencode(installed), stdin_terminal)
+                         installation, stdin_terminal)
+    if facts is not None:
+        facts["all_refused"] = ((run.stdout_full or run.quiet)
+                                and (not run.to_file or run.out_file == FULL_DEVICE))
+        facts["missing"] = list(run.missing)
+    run.stderr += missing_keys_line(run)
     close_down(run)
     stderr = bytes(run.stderr)
     if run.write_failed:
@@ -895,12 +989,19 @@ def _self_check_table(c):
 # The paths a worked example runs with.
 EXAMPLE_CWD = b"/home/ann/rolls"
 EXAMPLE_INSTALLED = b"/opt/x/share/kavlor/kavlor.str"
+# Installed under another prefix than the build was configured for.
+EXAMPLE_PROGRAM = b"/home/ann/.local/bin/kavlor"
+EXAMPLE_SHIPPED = {b"/home/ann/.local/share/kavlor/kavlor.str",
+                   b"/home/ann/.local/share/kavlor/kavlor.de.str"}
 
 
 def _run(strings, args, stdin=b"", **options):
     """run_model on the example paths, with a folder adir, at second 5."""
+    options.setdefault("cwd", EXAMPLE_CWD)
+    options.setdefault("program", EXAMPLE_PROGRAM)
+    options.setdefault("shipped_exists", EXAMPLE_SHIPPED.__contains__)
     return run_model(strings, [b"kavlor"] + args, stdin, 5, [b"adir"],
-                     cwd=EXAMPLE_CWD, installed=EXAMPLE_INSTALLED, **options)
+                     installed=EXAMPLE_INSTALLED, **options)
 
 
 def _self_check_runs(c):
@@ -929,13 +1030,31 @@ def _self_check_runs(c):
             ([b"-h"], True, (1, screen_lost + WRITE_FAILED_LINE)),
             ([b"-o/dev/full", b"-oo.txt", b"-o/dev/full", b"-o", b"-oo.txt", b"-h"], False,
              (1, NO_FILE_NAME_LINE + file_lost + WRITE_FAILED_LINE))]:
-        _, _, status, err = _run(strings, args, stdout_full=full)
+        _, _, status, err = _run(strings + b":hp:Help\n", args, stdout_full=full)
         c.eq("refused writes %r" % args, (status, err), want)
     # A file opened again after a failed -o receives only what follows.
     _, files, status, err = _run(strings, [b"-oo.txt", b"-o", b"-oo.txt",
                                            b"-n0"])
     c.eq("file reopened", (files, status, err),
          ({b"o.txt": b"\n\nTitle\n"}, 1, NO_FILE_NAME_LINE))
+    # Keys without an entry, named once each at the end, first met first; a
+    # help topic without entries is not the file's.
+    said = b"; kavlor-check kavlor.str says more\n"
+    for strings_, args, stdin, want in [
+            (b":zz0:T\n", [b"-n0"], b"n\n",
+             b"kavlor: kavlor.str has no entry for zz1" + said),
+            (b":zz0:T\n:zz1:Q\n:zz5:K\n", [b"-hqq", b"-n0"], b"kn\n", b""),
+            (b":zz0:T\n:zz1:Q\n:zz5:K\n", [b"-h", b"-n0"], b"kn\n",
+             b"kavlor: kavlor.str has no entry for hp" + said),
+            (b":zz0:T\n", [b"-n0"], b"y\nn\n",
+             b"kavlor: kavlor.str has no entry for zz1" + said)]:
+        _, _, _, err = _run(strings_, args, stdin)
+        c.eq("missing keys %r" % args, err, want)
+    run = Run(ScriptedDraws([]), b"", [])
+    run.missing = [b"k%d" % i for i in range(11)]
+    c.eq("missing keys, more than eight", missing_keys_line(run),
+         b"kavlor: kavlor.str has no entry for k0, k1, k2, k3, k4, k5, k6, k7 "
+         b"and 3 more" + said)
     run = Run(ScriptedDraws([]), b"", [])
     for args, upp in [([b"-uABCDEFGH"], b"ABCDEF"),
                       ([b"-u7A"], b"7A\0\0\0\0"),
@@ -950,16 +1069,24 @@ def _self_check_runs(c):
 
 def _self_check_messages(c):
     where = b"kavlor: /home/ann/rolls/kavlor.str: "
-    installed = (b"; the shipped string file is installed as "
-                 b"/opt/x/share/kavlor/kavlor.str\n")
+    installed = (b"\nkavlor: to use the shipped texts: "
+                 b"cp /home/ann/.local/share/kavlor/kavlor.str .\n"
+                 b"kavlor: for German: "
+                 b"cp /home/ann/.local/share/kavlor/kavlor.de.str kavlor.str\n")
+    crlf = (b"\nkavlor: it holds %d CR LF %s, and each counts as two line breaks"
+            b"\nkavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str")
     for strings, code, reason in [
             (None, -1, b"No such file or directory"),
             (b"", 0, b"is empty"),
             (b":zz0:no break", 0, b"holds no line break"),
             (b"\n" * 299, -8, b"holds 299 line breaks, more than 298"),
-            (b":zz0:x\r\n" * 150, -8, b"holds 300 line breaks, more than 298"),
+            (b":zz0:x\r\n" * 150, -8, b"holds 300 line breaks, more than 298"
+             + crlf % (150, b"pairs")),
             (b"\r" * 100 + b"\n" * 199 + b"\r\n" * 50, -8,
-             b"holds 399 line breaks, more than 298"),
+             b"holds 399 line breaks, more than 298" + crlf % (51, b"pairs")),
+            (b"\r" * 297 + b"\r\n", -8,
+             b"holds 299 line breaks, more than 298" + crlf % (1, b"pair")),
+            (b"\r" * 300, -8, b"holds 300 line breaks, more than 298"),
             (Unreadable(-1, error=errno.EACCES), -1, b"Permission denied"),
             (Unreadable(-2, "fifo", errno.ESPIPE), -2,
              b"is a FIFO, not a regular file"),
@@ -981,6 +1108,38 @@ def _self_check_messages(c):
                  (b"Error: Cannot load textfile - Error code %d" % code, 1,
                   where + reason + installed
                   + (b"kavlor: press Enter to end\n" if terminal else b"")))
+    # Where the shipped files are found, or that none is; names as a shell and a
+    # terminal take them.
+    configured = {b"/opt/x/share/kavlor/kavlor.str"}
+    for name, options, want in [
+            ("only the configured prefix holds one",
+             dict(shipped_exists=configured.__contains__),
+             b"kavlor: to use the shipped texts: "
+             b"cp /opt/x/share/kavlor/kavlor.str .\n"),
+            ("program not known", dict(program=b"",
+                                       shipped_exists=configured.__contains__),
+             b"kavlor: to use the shipped texts: "
+             b"cp /opt/x/share/kavlor/kavlor.str .\n"),
+            ("none found", dict(shipped_exists=lambda p: False),
+             NOTHING_SHIPPED_LINE),
+            ("a prefix to quote",
+             dict(program=b"/home/ann/it's mine/bin/kavlor",
+                  shipped_exists=lambda p: p.endswith(b"/kavlor.str")),
+             b"kavlor: to use the shipped texts: "
+             b"cp '/home/ann/it'\\''s mine/share/kavlor/kavlor.str' .\n"),
+            ("a prefix with control bytes",
+             dict(program=b"/tmp/\x1b[2J\n/bin/kavlor",
+                  shipped_exists=lambda p: p.endswith(b"/kavlor.de.str")),
+             b"kavlor: for German: "
+             b"cp '/tmp/\\033[2J\\n/share/kavlor/kavlor.de.str' kavlor.str\n")]:
+        _, _, _, err = _run(None, [], **options)
+        c.eq("shipped files, %s" % name, err,
+             where + b"No such file or directory\n" + want)
+    _, _, _, err = _run(None, [], cwd=b"/tmp/\x1b[2J\nfake: success",
+                        shipped_exists=lambda p: False)
+    c.eq("working directory with control bytes", err,
+         b"kavlor: /tmp/\\033[2J\\nfake: success/kavlor.str: "
+         b"No such file or directory\n" + NOTHING_SHIPPED_LINE)
     strings = b":zz0:Title\n:zz1:Again?\n:zz4:No file\n:zz5:Key\n"
     refused = b": refused as the output file, so the texts of the string file " \
               b"are not lost\n"
@@ -1004,7 +1163,8 @@ def _self_check_messages(c):
              b"Error: Cannot write output\n"),
             ([b"-oadir/o.txt", b"-o/dev/full"],
              b"kavlor: /dev/full: No space left on device\nError: Cannot write output\n")]:
-        _, _, status, err = _run(strings, args)
+        # No profile: its ratings have no entries here.
+        _, _, status, err = _run(strings, args + [b"-n0"])
         c.eq("-o message %r" % args, (status, err), (1, want))
 
 

@@ -7,17 +7,22 @@ same bytes: long score lines, long texts and wide fields once overran a line-buf
 buffer and corrupted the heap. Each row runs twice on a plain pipe, as it is and with an
 output file; the pipe's bytes, and the output file of a run with -o, are then what every other
 way must show: a pseudo-terminal (where each LF becomes CR LF), a line-buffered pipe and an
-unbuffered one. Every run must end on its own with status 0 and nothing on stderr.
+unbuffered one. Every run must end on its own with status 0 and nothing on stderr but the
+line that names the keys a small fixture has no entry for.
 
     python3 stdout_table.py --kavlor build/kavlor --fake-time-lib build/tests/libfake_time.so
 """
 
 import argparse
 import os
+import re
 import sys
 from dataclasses import dataclass, field
 
 import harness
+
+MISSING_KEYS = re.compile(rb"kavlor: kavlor\.str has no entry for [^\n]+; "
+                          rb"kavlor-check kavlor\.str says more\n")
 from harness import OUT_FILE, STRING_FILE
 
 
@@ -106,7 +111,7 @@ def run_problems(run):
         problems.append(f"the run did not end within {harness.TIMEOUT} s")
     elif run.status != 0:
         problems.append(f"exit status {run.status}, expected 0")
-    if run.stderr:
+    if run.stderr and not MISSING_KEYS.fullmatch(run.stderr):
         problems.append(f"stderr {harness.shorten(run.stderr)}, expected none")
     if run.string_file_changed():
         problems.append(f"the run changed {STRING_FILE}")

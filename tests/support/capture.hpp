@@ -9,7 +9,8 @@
 #include "tests/support/temp_dir.hpp"
 
 // While alive, the output channel writes to memory only (the file destination, quiet on)
-// and the settings, the current profile and the string table start from their defaults.
+// and the settings, the current profile, the string table and the missing keys start from
+// their defaults.
 class captured_output {
 public:
     captured_output();
@@ -26,11 +27,12 @@ private:
     std::FILE* stream_ = nullptr;
 };
 
-// Loads `contents` as the process-wide string table; returns the loader's result. The
-// loader's failure message goes to standard output, as it does in the program.
+// Loads `contents` as the process-wide string table; returns the loader's result, and
+// prints nothing.
 int load_strings(std::string_view contents);
 
-// Puts settings, the current profile and the string table back to how a run starts.
+// Puts settings, the current profile, the string table and the missing keys back to how a
+// run starts.
 void reset_program_state();
 
 // Feeds standard input from `contents` (through a file, as a shell redirect would).
