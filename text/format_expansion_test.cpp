@@ -6,17 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/capture.hpp"
+
 namespace {
 
 std::string expand(const char* format, const char* argument) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&data, &size);
-    write_format(out, format, argument);
-    std::fclose(out);
-    std::string result(data, size);
-    std::free(data);
-    return result;
+    return written_by([&](std::FILE* out) { write_format(out, format, argument); });
 }
 
 TEST(WriteFormat, ExpandsStringConversionsAsPrintfWould) {
