@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "base/run_settings.hpp"
+#include "check/looked_up_keys.hpp"
 #include "check/string_file_report.hpp"
 #include "check/utf8_width.hpp"
 #include "profile/profile_report.hpp"
 #include "tests/support/capture.hpp"
 #include "tests/support/checked_report.hpp"
 #include "tests/support/source_tree.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "text/string_table.hpp"
 
 namespace {
@@ -32,6 +34,40 @@ TEST(ShippedStringFiles, EveryOnePassesTheCheck) {
         for (const char* problem : {"spf \"", "CR ", "not read", "note: "}) {
             EXPECT_EQ(c.report.find(problem), std::string::npos) << problem << c.report;
         }
+    }
+}
+
+// The keys of a string file in the order they first stand, read from its lines as plainly
+// as possible: a line that begins with ':' and holds a second one.
+std::vector<std::string> keys_in_file_order(const std::string& contents) {
+    std::vector<std::string> keys;
+    std::size_t start = 0;
+    for (std::size_t end = contents.find('\n'); end != std::string::npos;
+         start = end + 1, end = contents.find('\n', start)) {
+        const std::string_view line = std::string_view(contents).substr(start, end - start);
+        const std::size_t colon = line.find(':', 1);
+        if (line.starts_with(':') && colon != std::string_view::npos) {
+            const std::string key(line.substr(1, colon - 1));
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                keys.push_back(key);
+            }
+        }
+    }
+    return keys;
+}
+
+TEST(ShippedStringFiles, ListTheLookedUpKeysInTheCheckersOrder) {
+    // The checker lists missing keys in this order, which a writer finds in the shipped file.
+    const std::vector<std::string> wanted = looked_up_keys();
+    for (const std::string& path : shipped_string_file_paths()) {
+        SCOPED_TRACE(path);
+        std::vector<std::string> looked_up;
+        for (const std::string& key : keys_in_file_order(read_file(path))) {
+            if (std::find(wanted.begin(), wanted.end(), key) != wanted.end()) {
+                looked_up.push_back(key);
+            }
+        }
+        EXPECT_EQ(looked_up, wanted);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ TEST(CheckStringFile, WholeReportOfAFileThatLacksKeys) {
     EXPECT_EQ(c.report,
               "x.str: loads, 10 entries under 9 keys\n"
               "line breaks: 11 of 298\n"
-              "missing keys (174 of 180): zz6, zz3-zz5, hp, cd1-cd20, cd51-cd70, id1-id20,\n"
-              "  dr3-dr15, al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15\n"
+              "missing keys (174 of 180): zz6, zz3-zz5, hp, dr3-dr15, al0-al15, dv0-dv15,\n"
+              "  st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20, cd51-cd70, id1-id20\n"
               "help topics (only -h shows them): hpx\n"
               "likely typos (kavlor never looks them up): Zz0, dr16\n");
 }
@@ -54,8 +55,8 @@ TEST(CheckStringFile, WholeReportOfACrLfFileWithABadScoreFormat) {
               "the file holds 4 CR bytes: each CR LF pair counts as two line breaks\n"
               "to use LF alone: sed -i 's/\\r$//' x.str\n"
               "the last line has no line break, so it is not read\n"
-              "missing keys (177 of 180): zz6, zz1, zz3-zz5, cd1-cd20, cd51-cd70, id1-id20,\n"
-              "  dr0-dr15, al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15\n"
+              "missing keys (177 of 180): zz6, zz1, zz3-zz5, dr0-dr15, al0-al15, dv0-dv15,\n"
+              "  st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20, cd51-cd70, id1-id20\n"
               "spf \"score %d of %s and %s\": 2 %s conversions, so the score is shown 2 times;\n"
               "  one % begins neither %s nor %% and is printed as it stands\n");
 }
@@ -122,10 +123,24 @@ TEST(CheckStringFile, Fixtures) {
          complete + ":hpx:x",
          check_passed,
          {"the last line has no line break, so it is not read", "missing keys: none"}},
+        {"one stray byte after the last line break",
+         ":zz0:a\nx",
+         check_failed,
+         {"x.str: loads, 1 entry under 1 key", "line breaks: 1 of 298",
+          "the last line has no line break, so it is not read"}},
+        {"every key and one stray byte",
+         complete + "x",
+         check_passed,
+         {"the last line has no line break, so it is not read", "missing keys: none"}},
+        {"a file of one byte",
+         "x",
+         check_failed,
+         {"x.str: does not load (error code 0): holds no line break", "line breaks: 0 of 298",
+          "the last line has no line break, so it is not read"}},
         {"a key lost to a missing last line break",
          complete.substr(0, complete.size() - 1),
          check_failed,
-         {"missing keys (1 of 180): tl15"}},
+         {"missing keys (1 of 180): id20"}},
         {"keys that do not read plainly are quoted",
          complete + ": dr3:x\n::x\n:a,b:x\n:\t\"\\:x\n",
          check_passed,
@@ -204,6 +219,31 @@ TEST(CheckStringFile, FilesThatAreNoStringFilesEndAtOnce) {
     EXPECT_EQ(c.status, check_failed);
     EXPECT_EQ(c.report.find("x.str: does not load (error code -"), 0u) << c.report;
     EXPECT_TRUE(c.report.ends_with("): is a directory\n")) << c.report;
+}
+
+TEST(CheckStringFile, TheCrLfFixNamesTheRealPathAsAShellWord) {
+    temp_dir dir;
+    const std::string quote = dir.write("it's a.str", ":zz0:x\r\n");
+    dir.write("-x.str", ":zz0:x\r\n");
+    struct row {
+        std::string path;  // as given to the checker, from inside the folder
+        std::string word;  // how the command names it
+    };
+    const row rows[] = {
+        {quote, "'" + dir.path() + "/it'\\''s a.str'"},
+        {"it's a.str", "'it'\\''s a.str'"},
+        {"-x.str", "./-x.str"},
+    };
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path);
+        const std::string report =
+            written_by([&](std::FILE* out) { check_string_file(r.path.c_str(), out); });
+        const std::string command = "\nto use LF alone: sed -i 's/\\r$//' " + r.word + "\n";
+        EXPECT_NE(report.find(command), std::string::npos) << report;
+    }
+    std::filesystem::current_path(before);
 }
 
 TEST(CheckStringFile, TextsWiderThanATerminalLine) {
