@@ -1,6 +1,7 @@
 #include "check/check_program.hpp"
 
 #include "base/build_info.hpp"
+#include "base/printable_name.hpp"
 #include "text/string_table.hpp"
 
 namespace {
@@ -26,7 +27,7 @@ int run_check_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
         } else if (!options_ended && arg == "--") {
             options_ended = true;
         } else if (!options_ended && arg.starts_with('-')) {
-            std::fprintf(err, "kavlor-check: unknown option %s\n", argv[i]);
+            std::fprintf(err, "kavlor-check: unknown option %s\n", printable_name(arg).c_str());
             write_usage(err);
             return check_usage_error;
         } else if (++operands > 1) {

@@ -20,7 +20,12 @@ TEST(ShellWord, Rows) {
         {"a-b", "a-b"},
         {"", "''"},
         {"$HOME`x`", "'$HOME`x`'"},
-        {"a\nb", "'a\nb'"},
+        // Control bytes never reach the terminal raw: $'...' spells them.
+        {"a\nb", "$'a\\nb'"},
+        {"a\033[2J\nfake: x", "$'a\\033[2J\\nfake: x'"},
+        {"it's\t\x7f", "$'it\\'s\\t\\177'"},
+        {"a\\b\r", "$'a\\\\b\\r'"},
+        {"-\x01", "$'./-\\001'"},
         {"f\xc3\xbcr.str", "'f\xc3\xbcr.str'"},
     };
     for (const auto& [path, word] : rows) {

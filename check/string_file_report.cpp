@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/printable_name.hpp"
 #include "check/key_typos.hpp"
 #include "check/looked_up_keys.hpp"
 #include "check/report_lines.hpp"
@@ -112,9 +113,10 @@ int check_string_file(const char* path, std::FILE* out) {
     const file_facts& file = strings.file;
     if (!loaded) {
         reason_words words;
-        std::fprintf(out, "%s: does not load (error code %d): %s\n", path,
+        std::fprintf(out, "%s: does not load (error code %d): %s\n", printable_name(path).c_str(),
                      static_cast<int>(file.code), describe_read_failure(file, words));
-        if (file.kind == file_kind::regular &&
+        // Line breaks counted in a file that grew past its size say nothing of the file.
+        if (file.kind == file_kind::regular && !file.grew &&
             (file.code == 0 || file.code == read_too_many_lines)) {
             write_line_breaks(out, path, file);
         }
@@ -123,7 +125,7 @@ int check_string_file(const char* path, std::FILE* out) {
     }
 
     const std::vector<std::string> present = distinct_keys();
-    std::fprintf(out, "%s: loads, %d %s under %zu %s\n", path,
+    std::fprintf(out, "%s: loads, %d %s under %zu %s\n", printable_name(path).c_str(),
                  static_cast<int>(strings.entry_count),
                  plural(strings.entry_count, "entry", "entries"), present.size(),
                  plural(static_cast<long long>(present.size()), "key", "keys"));

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -180,6 +183,15 @@ TEST(CheckStringFile, FilesThatAreNoStringFilesEndAtOnce) {
     // A terabyte of nothing: no buffer can hold it, and nothing of it is read.
     const std::string sparse = dir.write("sparse", "");
     ASSERT_EQ(truncate(sparse.c_str(), off_t{1} << 40), 0);
+    // A socket in the file system, which no open accepts.
+    const std::string socket_path = dir.file("socket");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     struct row {
         const char* name;
         std::string path;
@@ -203,6 +215,11 @@ TEST(CheckStringFile, FilesThatAreNoStringFilesEndAtOnce) {
          "x.str: does not load (error code -6): is a directory\n"},
         {"a file of no size that cannot be read", "/proc/self/mem",
          "x.str: does not load (error code -6): Input/output error\n"},
+        // Its bytes are there, but only its size is taken.
+        {"a file of text that reports a size of 0", "/proc/self/status",
+         "x.str: does not load (error code 0): reports a size of 0, so none of it is read\n"},
+        {"a socket", socket_path,
+         "x.str: does not load (error code -1): is a socket, not a regular file\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -214,6 +231,7 @@ TEST(CheckStringFile, FilesThatAreNoStringFilesEndAtOnce) {
         EXPECT_EQ(c.report, r.report);
     }
     close(writer);
+    close(listener);
     // The step at which a directory fails, and so its code, depends on the file system.
     const checked c = check_path(dir.path());
     EXPECT_EQ(c.status, check_failed);
@@ -221,18 +239,21 @@ TEST(CheckStringFile, FilesThatAreNoStringFilesEndAtOnce) {
     EXPECT_TRUE(c.report.ends_with("): is a directory\n")) << c.report;
 }
 
-TEST(CheckStringFile, TheCrLfFixNamesTheRealPathAsAShellWord) {
+TEST(CheckStringFile, NamesTheRealPathPrintablyAndTheFixAsAShellWord) {
     temp_dir dir;
     const std::string quote = dir.write("it's a.str", ":zz0:x\r\n");
     dir.write("-x.str", ":zz0:x\r\n");
+    dir.write("a\033[2J\nfake: b.str", ":zz0:x\r\n");
     struct row {
-        std::string path;  // as given to the checker, from inside the folder
-        std::string word;  // how the command names it
+        std::string path;   // as given to the checker, from inside the folder
+        std::string shown;  // how the report names it
+        std::string word;   // how the command names it
     };
     const row rows[] = {
-        {quote, "'" + dir.path() + "/it'\\''s a.str'"},
-        {"it's a.str", "'it'\\''s a.str'"},
-        {"-x.str", "./-x.str"},
+        {quote, quote, "'" + dir.path() + "/it'\\''s a.str'"},
+        {"it's a.str", "it's a.str", "'it'\\''s a.str'"},
+        {"-x.str", "-x.str", "./-x.str"},
+        {"a\033[2J\nfake: b.str", "a\\033[2J\\nfake: b.str", "$'a\\033[2J\\nfake: b.str'"},
     };
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
@@ -240,8 +261,13 @@ TEST(CheckStringFile, TheCrLfFixNamesTheRealPathAsAShellWord) {
         SCOPED_TRACE(r.path);
         const std::string report =
             written_by([&](std::FILE* out) { check_string_file(r.path.c_str(), out); });
+        EXPECT_TRUE(report.starts_with(r.shown + ": loads, 1 entry under 1 key\n")) << report;
         const std::string command = "\nto use LF alone: sed -i 's/\\r$//' " + r.word + "\n";
         EXPECT_NE(report.find(command), std::string::npos) << report;
+        EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                                [](char ch) { return ch != '\n' && (ch < 0x20 || ch == 0x7f); }),
+                  0)
+            << report;
     }
     std::filesystem::current_path(before);
 }

@@ -31,15 +31,25 @@ file_kind kind_of(mode_t mode) {
     if (S_ISBLK(mode)) {
         return file_kind::block_device;
     }
+    if (S_ISSOCK(mode)) {
+        return file_kind::socket;
+    }
     return file_kind::other;
 }
 
 // Opens `path` for reading as fopen(path, "rb") would, but without waiting: opening a FIFO
 // blocks until a writer comes, so the open itself does not wait. Reads block as they always
-// do. Records the kind of file in `facts`; returns nullptr, with errno set, on failure.
+// do. Records the kind of file in `facts`, and a socket's, which no open accepts; returns
+// nullptr, with errno set, on failure.
 std::FILE* open_without_waiting(const char* path, file_facts& facts) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        const int error = errno;
+        struct stat named {};
+        if (stat(path, &named) == 0 && S_ISSOCK(named.st_mode)) {
+            facts.kind = file_kind::socket;
+        }
+        errno = error;
         return nullptr;
     }
     struct stat status {};
@@ -131,7 +141,9 @@ std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slo
     if (std::ferror(file.get())) {
         return failed(facts, read_failed, errno);
     }
-    // A file that shrank while being read would leave bytes of the split unread.
+    // A file that shrank while being read would leave bytes of the split unread; the bytes
+    // of one that grew are left out of it.
+    facts.grew = got > size;
     if (got < size) {
         facts.shrank = true;
         return failed(facts, read_failed, 0);
@@ -156,6 +168,8 @@ const char* kind_words(file_kind kind) {
             return "is a character device, not a regular file";
         case file_kind::block_device:
             return "is a block device, not a regular file";
+        case file_kind::socket:
+            return "is a socket, not a regular file";
         case file_kind::other:
             return "is not a regular file";
         case file_kind::unknown:
@@ -188,7 +202,10 @@ const char* describe_read_failure(const file_facts& facts, reason_words& words) 
     }
     switch (facts.code) {
         case 0:
-            return say(facts.size == 0 ? "is empty" : "holds no line break");
+            if (facts.size == 0) {
+                return say(facts.grew ? "reports a size of 0, so none of it is read" : "is empty");
+            }
+            return say("holds no line break");
         case read_too_many_lines:
             std::snprintf(words.data(), words.size(), "holds %lld line breaks, more than %d",
                           static_cast<long long>(facts.line_breaks), max_line_breaks);
