@@ -27,16 +27,6 @@ void out_text(std::string_view text) {
     }
 }
 
-void out_char(int ch) {
-    const int byte = static_cast<unsigned char>(ch);
-    if (!settings.quiet) {
-        write_byte(stdout, byte);
-    }
-    if (settings.to_file) {
-        write_byte(settings.out_file, byte);
-    }
-}
-
 void out_format(const char* format, const char* argument) {
     if (!settings.quiet) {
         write_format(stdout, format, argument);
