@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -16,23 +17,15 @@ struct file_closer {
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
 file_kind kind_of(mode_t mode) {
-    if (S_ISREG(mode)) {
-        return file_kind::regular;
-    }
-    if (S_ISDIR(mode)) {
-        return file_kind::directory;
-    }
-    if (S_ISFIFO(mode)) {
-        return file_kind::fifo;
-    }
-    if (S_ISCHR(mode)) {
-        return file_kind::character_device;
-    }
-    if (S_ISBLK(mode)) {
-        return file_kind::block_device;
-    }
-    if (S_ISSOCK(mode)) {
-        return file_kind::socket;
+    constexpr std::pair<mode_t, file_kind> kinds[] = {
+        {S_IFREG, file_kind::regular},      {S_IFDIR, file_kind::directory},
+        {S_IFIFO, file_kind::fifo},         {S_IFCHR, file_kind::character_device},
+        {S_IFBLK, file_kind::block_device}, {S_IFSOCK, file_kind::socket},
+    };
+    for (const auto& [type, kind] : kinds) {
+        if ((mode & S_IFMT) == type) {
+            return kind;
+        }
     }
     return file_kind::other;
 }
@@ -158,23 +151,20 @@ std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slo
     return count;
 }
 
+// What a file that is no regular one is, in words; nullptr for a regular file or none.
 const char* kind_words(file_kind kind) {
-    switch (kind) {
-        case file_kind::directory:
-            return "is a directory";
-        case file_kind::fifo:
-            return "is a FIFO, not a regular file";
-        case file_kind::character_device:
-            return "is a character device, not a regular file";
-        case file_kind::block_device:
-            return "is a block device, not a regular file";
-        case file_kind::socket:
-            return "is a socket, not a regular file";
-        case file_kind::other:
-            return "is not a regular file";
-        case file_kind::unknown:
-        case file_kind::regular:
-            break;
+    constexpr std::pair<file_kind, const char*> words[] = {
+        {file_kind::directory, "is a directory"},
+        {file_kind::fifo, "is a FIFO, not a regular file"},
+        {file_kind::character_device, "is a character device, not a regular file"},
+        {file_kind::block_device, "is a block device, not a regular file"},
+        {file_kind::socket, "is a socket, not a regular file"},
+        {file_kind::other, "is not a regular file"},
+    };
+    for (const auto& [named, text] : words) {
+        if (named == kind) {
+            return text;
+        }
     }
     return nullptr;
 }
