@@ -14,7 +14,7 @@
 #include "check/score_format_note.hpp"
 #include "check/shell_word.hpp"
 #include "check/shown_keys.hpp"
-#include "check/utf8_width.hpp"
+#include "check/wide_text_notes.hpp"
 #include "profile/rating_keys.hpp"
 #include "text/string_table.hpp"
 #include "text/text_lines.hpp"
@@ -65,24 +65,6 @@ void write_line_breaks(std::FILE* out, const char* path, const file_facts& file)
     }
     if (file.trailing_bytes > 0) {
         std::fputs("the last line has no line break, so it is not read\n", out);
-    }
-}
-
-// A note for every text wider than a terminal line, with the line it stands on, counted as
-// the program counts lines (each CR and each LF ends one).
-void write_wide_text_notes(std::FILE* out) {
-    std::int32_t line = 0;
-    for (const string_entry& e : loaded_entries()) {
-        // Entries come in file order, each at the second byte of its line.
-        while (line < strings.line_count &&
-               strings.line_table[static_cast<std::size_t>(line)] + 1 != e.key) {
-            ++line;
-        }
-        const std::size_t width = utf8_width(e.text);
-        if (width > list_width) {
-            std::fprintf(out, "note: line %d: the text of %s is %zu columns wide, more than %zu\n",
-                         static_cast<int>(line + 1), shown_key(e.key).c_str(), width, list_width);
-        }
     }
 }
 
