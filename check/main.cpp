@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "base/standard_streams.hpp"
-#include "check/string_file_check.hpp"
+#include "check/check_program.hpp"
 
 int main(int argc, char** argv) {
     guard_standard_descriptors();

@@ -158,7 +158,6 @@ bool expand_formats = true;
 // A key for each kind of lookup, and the one- and two-character help topics made from it.
 void look_up_everything(const char* key) {
     show_string(key);
-    show_string_inline(key);
     if (expand_formats) {
         show_string_format(key, score_argument);
     }

@@ -2,22 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <string>
 
 namespace {
 
 TEST(HexValue, EveryByte) {
-    for (int byte = 0; byte < 256; ++byte) {
-        int expected;
-        if (byte >= '0' && byte <= '9') {
-            expected = byte - '0';
-        } else if (byte < 55 || byte > 127) {
-            expected = 0;  // below '0' or negative as a signed char
-        } else {
-            expected = byte - 55;
+    // Written out sixteen bytes a row rather than computed: '0'-'9' are worth 0-9, every
+    // other byte up to 127 its code less 55 (':' 3, 'A' 10, DEL 72), and the bytes below '0'
+    // and above 127 (negative as a signed char) 0.
+    std::array<int, 256> expected{};  // rows 0x00-0x2F and 0x80-0xFF: all 0
+    const int rows[5][16] = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 3, 4, 5, 6, 7, 8},                   // 0x30: 0-9 :;<=>?
+        {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},    // 0x40: @A-O
+        {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40},   // 0x50: P-Z [\]^_
+        {41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56},   // 0x60: `a-o
+        {57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72}};  // 0x70: p-z {|}~ DEL
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            expected[static_cast<std::size_t>(0x30 + 16 * row + column)] = rows[row][column];
         }
-        EXPECT_EQ(hex_value(static_cast<char>(byte)), expected) << "byte " << byte;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        EXPECT_EQ(hex_value(static_cast<char>(byte)), expected[static_cast<std::size_t>(byte)])
+            << "byte " << byte;
     }
 }
 

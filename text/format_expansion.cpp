@@ -57,13 +57,23 @@ void write_spaces(text_sink sink, std::size_t count) {
     }
 }
 
-void write_conversion(text_sink sink, const string_conversion& conversion, const char* argument) {
-    std::size_t length = std::strlen(argument);
+// How many bytes of an argument of `length` bytes the conversion shows.
+std::size_t shown_length(const string_conversion& conversion, std::size_t length) {
     if (conversion.precision >= 0 && static_cast<std::size_t>(conversion.precision) < length) {
-        length = static_cast<std::size_t>(conversion.precision);
+        return static_cast<std::size_t>(conversion.precision);
     }
-    const std::size_t width = static_cast<std::size_t>(conversion.width);
-    const std::size_t padding = width > length ? width - length : 0;
+    return length;
+}
+
+// How many spaces pad `length` shown bytes to the conversion's width.
+std::size_t padding_of(const string_conversion& conversion, std::size_t length) {
+    const auto width = static_cast<std::size_t>(conversion.width);
+    return width > length ? width - length : 0;
+}
+
+void write_conversion(text_sink sink, const string_conversion& conversion, const char* argument) {
+    const std::size_t length = shown_length(conversion, std::strlen(argument));
+    const std::size_t padding = padding_of(conversion, length);
     if (!conversion.left_justify) {
         write_spaces(sink, padding);
     }
@@ -113,4 +123,23 @@ format_census count_conversions(const char* format) {
         }
     }
     return census;
+}
+
+std::uint64_t expanded_size(const char* format, std::size_t argument_length) {
+    std::uint64_t size = std::strlen(format);
+    for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p, '%')) {
+        string_conversion conversion;
+        if (const char* after = parse_conversion(p + 1, conversion); after != nullptr) {
+            const std::size_t length = shown_length(conversion, argument_length);
+            size = size - static_cast<std::uint64_t>(after - p) + length +
+                   padding_of(conversion, length);
+            p = after;
+        } else if (p[1] == '%') {
+            size -= 1;
+            p += 2;
+        } else {
+            ++p;
+        }
+    }
+    return size;
 }

@@ -2,6 +2,8 @@
 // user's text, so it is never handed to printf: only %s conversions are understood.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // Receives the pieces of an expansion, in order.
@@ -20,3 +22,7 @@ struct format_census {
     int stray_percents = 0;
 };
 format_census count_conversions(const char* format);
+
+// The number of bytes expand_format gives for `format` with an argument of
+// `argument_length` bytes, found without writing them (a field may be two gigabytes wide).
+std::uint64_t expanded_size(const char* format, std::size_t argument_length);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+
+#include "tests/support/capture.hpp"
 
 namespace {
 
@@ -63,6 +66,23 @@ TEST(ExpandFormat, ExpandsStringConversionsAsPrintfWould) {
     };
     for (const row& r : rows) {
         EXPECT_EQ(expand(r.format, r.argument), r.expected) << "format \"" << r.format << '"';
+        EXPECT_EQ(expanded_size(r.format, std::strlen(r.argument)), std::strlen(r.expected))
+            << "format \"" << r.format << '"';
+    }
+}
+
+TEST(ExpandedSize, FieldsTooWideToWrite) {
+    const std::pair<const char*, std::uint64_t> rows[] = {
+        {"%2147483647s|", 2147483648u},
+        {"%-2147483647s", 2147483647u},
+        {"%.2147483647s", 3},
+        {"%2147483647.1s", 2147483647u},
+        {"%2147483647s%2147483647s", 4294967294u},
+        {"%2147483648s", 12},  // no conversion: written as it stands
+        {"%1000s", 1000},
+    };
+    for (const auto& [format, size] : rows) {
+        EXPECT_EQ(expanded_size(format, 3), size) << format;
     }
 }
 

@@ -128,10 +128,6 @@ void out_text(std::string_view text) {
     gather(text);
 }
 
-void out_char(int ch) {
-    gather_byte(static_cast<char>(static_cast<unsigned char>(ch)));
-}
-
 void out_format(const char* format, const char* argument) {
     expand_format(format, argument, out_text);
 }

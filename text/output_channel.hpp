@@ -13,9 +13,6 @@ void out_line(std::string_view text);
 // Writes the text unchanged.
 void out_text(std::string_view text);
 
-// Writes one byte.
-void out_char(int ch);
-
 // Writes the format expanded with the one argument (see expand_format).
 void out_format(const char* format, const char* argument);
 

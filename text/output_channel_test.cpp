@@ -19,9 +19,7 @@ void write_every_kind() {
     out_line("\n\n");
     out_text("");
     out_text("UPP: 50% ");
-    out_char('7');
-    out_char(0xFF);
-    out_char(-1);  // taken as one byte, 0xFF
+    out_text("7\xff\xff");
     out_line("%s %d");
     out_format("[%s] 100%%", "3.7");
 }

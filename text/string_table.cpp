@@ -204,12 +204,6 @@ void show_string(const char* key) {
     }
 }
 
-void show_string_inline(const char* key) {
-    if (write_matches(key, out_text) == 0) {
-        show_fallback(key, out_text);
-    }
-}
-
 void show_string_format(const char* key, const char* argument) {
     // A text is NUL-terminated where its view ends, so it serves as the format as it stands.
     auto write = [argument](std::string_view text) { out_format(text.data(), argument); };

@@ -80,8 +80,6 @@ TEST(StringTable, EachKindOfLookupAndItsFallback) {
     const row rows[] = {
         {"show_string", [] { show_string("k"); }, "one\ntwo\n"},
         {"show_string miss", [] { show_string("q"); }, "miss\nagain\n"},
-        {"inline", [] { show_string_inline("k"); }, "onetwo"},
-        {"inline miss writes zz3 without line ends", [] { show_string_inline("q"); }, "missagain"},
         {"format", [] { show_string_format("spf", "3.7"); }, "score 3.7!"},
         {"format miss writes zz3 as lines, not formats", [] { show_string_format("nope", "3.7"); },
          "miss\nagain\n"},
@@ -104,7 +102,7 @@ TEST(StringTable, EachKindOfLookupAndItsFallback) {
 
 TEST(StringTable, FallbackWithoutZz3IsTheFixedLineForEveryLookup) {
     const std::string fixture = ":a:b\n";
-    EXPECT_EQ(lookup_output(fixture, [] { show_string_inline("q"); }), "Error: String not Found\n");
+    EXPECT_EQ(lookup_output(fixture, [] { show_string("q"); }), "Error: String not Found\n");
     EXPECT_EQ(lookup_output(fixture, [] { show_string_format("spf", "1.0"); }),
               "Error: String not Found\n");
     EXPECT_EQ(lookup_output(fixture, [] { show_help("hp"); }), "Error: String not Found\n");
@@ -128,10 +126,9 @@ TEST(StringTable, MissedKeysAreNotedOnceInTheOrderFirstMet) {
         {"each kind of lookup",
          [] {
              show_string("a");
-             show_string_inline("b");
              show_string_format("c", "1.0");
          },
-         {"a", "b", "c"}},
+         {"a", "c"}},
         {"each key once, where first met",
          [] {
              show_string("cd60");

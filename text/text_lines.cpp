@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -16,30 +17,32 @@ struct file_closer {
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
 file_kind kind_of(mode_t mode) {
-    if (S_ISREG(mode)) {
-        return file_kind::regular;
-    }
-    if (S_ISDIR(mode)) {
-        return file_kind::directory;
-    }
-    if (S_ISFIFO(mode)) {
-        return file_kind::fifo;
-    }
-    if (S_ISCHR(mode)) {
-        return file_kind::character_device;
-    }
-    if (S_ISBLK(mode)) {
-        return file_kind::block_device;
+    constexpr std::pair<mode_t, file_kind> kinds[] = {
+        {S_IFREG, file_kind::regular},      {S_IFDIR, file_kind::directory},
+        {S_IFIFO, file_kind::fifo},         {S_IFCHR, file_kind::character_device},
+        {S_IFBLK, file_kind::block_device}, {S_IFSOCK, file_kind::socket},
+    };
+    for (const auto& [type, kind] : kinds) {
+        if ((mode & S_IFMT) == type) {
+            return kind;
+        }
     }
     return file_kind::other;
 }
 
 // Opens `path` for reading as fopen(path, "rb") would, but without waiting: opening a FIFO
 // blocks until a writer comes, so the open itself does not wait. Reads block as they always
-// do. Records the kind of file in `facts`; returns nullptr, with errno set, on failure.
+// do. Records the kind of file in `facts`, and a socket's, which no open accepts; returns
+// nullptr, with errno set, on failure.
 std::FILE* open_without_waiting(const char* path, file_facts& facts) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        const int error = errno;
+        struct stat named {};
+        if (stat(path, &named) == 0 && S_ISSOCK(named.st_mode)) {
+            facts.kind = file_kind::socket;
+        }
+        errno = error;
         return nullptr;
     }
     struct stat status {};
@@ -131,7 +134,9 @@ std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slo
     if (std::ferror(file.get())) {
         return failed(facts, read_failed, errno);
     }
-    // A file that shrank while being read would leave bytes of the split unread.
+    // A file that shrank while being read would leave bytes of the split unread; the bytes
+    // of one that grew are left out of it.
+    facts.grew = got > size;
     if (got < size) {
         facts.shrank = true;
         return failed(facts, read_failed, 0);
@@ -146,21 +151,20 @@ std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slo
     return count;
 }
 
+// What a file that is no regular one is, in words; nullptr for a regular file or none.
 const char* kind_words(file_kind kind) {
-    switch (kind) {
-        case file_kind::directory:
-            return "is a directory";
-        case file_kind::fifo:
-            return "is a FIFO, not a regular file";
-        case file_kind::character_device:
-            return "is a character device, not a regular file";
-        case file_kind::block_device:
-            return "is a block device, not a regular file";
-        case file_kind::other:
-            return "is not a regular file";
-        case file_kind::unknown:
-        case file_kind::regular:
-            break;
+    constexpr std::pair<file_kind, const char*> words[] = {
+        {file_kind::directory, "is a directory"},
+        {file_kind::fifo, "is a FIFO, not a regular file"},
+        {file_kind::character_device, "is a character device, not a regular file"},
+        {file_kind::block_device, "is a block device, not a regular file"},
+        {file_kind::socket, "is a socket, not a regular file"},
+        {file_kind::other, "is not a regular file"},
+    };
+    for (const auto& [named, text] : words) {
+        if (named == kind) {
+            return text;
+        }
     }
     return nullptr;
 }
@@ -188,7 +192,10 @@ const char* describe_read_failure(const file_facts& facts, reason_words& words) 
     }
     switch (facts.code) {
         case 0:
-            return say(facts.size == 0 ? "is empty" : "holds no line break");
+            if (facts.size == 0) {
+                return say(facts.grew ? "reports a size of 0, so none of it is read" : "is empty");
+            }
+            return say("holds no line break");
         case read_too_many_lines:
             std::snprintf(words.data(), words.size(), "holds %lld line breaks, more than %d",
                           static_cast<long long>(facts.line_breaks), max_line_breaks);

@@ -43,7 +43,8 @@ enum class file_kind : std::uint8_t {
     fifo,
     character_device,
     block_device,
-    other,  // a socket, say
+    socket,
+    other,
 };
 
 // What reading a file found.
@@ -62,8 +63,10 @@ struct file_facts {
     std::int64_t carriage_returns = 0;
     std::int64_t crlf_pairs = 0;
     std::int64_t trailing_bytes = 0;
-    // The read gave fewer bytes than the measured size.
+    // The read gave fewer bytes than the measured size, or more (a file of /proc reports a
+    // size of 0 and holds text).
     bool shrank = false;
+    bool grew = false;
 };
 
 // Reads the whole file at `path` into a new buffer handed to `buffer`, overwrites every CR

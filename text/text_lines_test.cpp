@@ -210,6 +210,8 @@ TEST(ReadTextLines, DescribesEachFailureInWords) {
     };
     file_facts empty = facts_of(0, 0, file_kind::regular);
     empty.size = 0;
+    file_facts reports_no_size = empty;
+    reports_no_size.grew = true;
     file_facts too_many = facts_of(read_too_many_lines, 0, file_kind::regular);
     too_many.line_breaks = 350;
     file_facts shrank = facts_of(read_failed, 0, file_kind::regular);
@@ -228,8 +230,12 @@ TEST(ReadTextLines, DescribesEachFailureInWords) {
          "is a character device, not a regular file"},
         {"block device", facts_of(0, 0, file_kind::block_device),
          "is a block device, not a regular file"},
-        {"socket", facts_of(read_cannot_open, ENXIO, file_kind::other), "is not a regular file"},
+        {"socket", facts_of(read_cannot_open, ENXIO, file_kind::socket),
+         "is a socket, not a regular file"},
+        {"something else", facts_of(0, 0, file_kind::other), "is not a regular file"},
         {"empty", empty, "is empty"},
+        {"a size of 0 but some bytes", reports_no_size,
+         "reports a size of 0, so none of it is read"},
         {"no line break", facts_of(0, 0, file_kind::regular), "holds no line break"},
         {"too many line breaks", too_many, "holds 350 line breaks, more than 298"},
         {"too large", facts_of(read_no_memory, ENOMEM, file_kind::regular),

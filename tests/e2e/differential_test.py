@@ -261,13 +261,13 @@ def run_binary(case, kavlor, fake_time_lib):
     run = harness.run(os.fsencode(kavlor), fake_time_lib, case["argv"], setup=setup,
                       stdin=case["stdin"],
                       stdout=harness.FULL if case["stdout_full"] else harness.PIPE,
-                      seconds=case["time"])
+                      seconds=case["time"], label="case %d" % case["index"])
     files = {os.fsencode(os.path.normpath(path)): data for path, data in run.files.items()
              if data is not harness.FOLDER and path != harness.STRING_FILE}
     err = run.stderr
     if case["strings"] is not None and run.file(harness.STRING_FILE) != case["strings"]:
         err += b"[kavlor.str changed]"
-    return run.stdout, files, "timeout" if run.hung else run.status, err
+    return run.stdout, files, run.stopped or run.status, err
 
 
 def run_reference(case, kavlor):
@@ -389,6 +389,9 @@ def main():
             return 2
 
     indexes = opts.only if opts.only else range(opts.cases)
+    if not indexes:
+        print("differential: no case selected")
+        return 1
     cases = [gen_case(opts.seed, i) for i in indexes]
     # The model uses the process's own rand(): run it here, one case at a
     # time, and only the binaries in parallel.

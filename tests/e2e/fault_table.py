@@ -555,7 +555,7 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
                            keys=row.keys if stdin is None else None,
                            failing_write=row.failing_write if stdin is None else None,
                            dialogue=row.dialogue if stdin is None else None,
-                           folder=row.folder)
+                           folder=row.folder, label=row.name)
     finally:
         for fd in held:
             os.close(fd)
@@ -564,7 +564,7 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
 def check_row(row, result, kavlor, fake_time_lib):
     problems = row.check(result) if row.check else []
     if result.hung:
-        problems.append(f"the run did not end within {harness.TIMEOUT} s")
+        problems.append(result.stopped)
     if result.status != row.status and not result.hung:
         problems.append(f"exit status {result.status}, expected {row.status}")
     if result.string_file_changed():
@@ -657,7 +657,7 @@ def main():
     return harness.run_table(
         "fault table", ROWS,
         lambda row: check_row(row, run_row(row, kavlor, fake_time_lib), kavlor, fake_time_lib),
-        lambda row: row.name not in skipped and wanted(row))
+        lambda row: row.name not in skipped and wanted(row), harness.unmatched(options.rows, ROWS))
 
 
 if __name__ == "__main__":

@@ -27,6 +27,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 DEFAULT_SECOND = "1000000000"
 TIMEOUT = 20
+# What one run may write to its standard streams together, and into any one file, before it
+# is stopped: a fault that prints for ever must fail its case by name, not fill the memory of
+# the machine or its disk.
+OUTPUT_LIMIT = 256 * 2**20
 STRING_FILE = "kavlor.str"
 OUT_FILE = "out.txt"
 
@@ -143,6 +147,7 @@ def binaries(options):
     INSTALLED, the failing-writes library and the shipped string files, where given."""
     global _installed_string_file, _failing_writes_lib, _shipped_string_files
     global _shipped_folder_from_program
+    _limit_file_size()
     if options.shipped_string_file:
         _shipped_string_files = options.shipped_string_file
     if options.installed_string_file:
@@ -194,6 +199,14 @@ def shipped_folder_from_program():
     return _shipped_folder_from_program.encode()
 
 
+def _limit_file_size():
+    # Inherited by every run: a larger file ends its writer with SIGXFSZ (see run).
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    limit = OUTPUT_LIMIT if hard == resource.RLIM_INFINITY else min(OUTPUT_LIMIT, hard)
+    if soft == resource.RLIM_INFINITY or soft > limit:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, hard))
+
+
 def shipped_string_files():
     """The names of the string files that ship, in the top of the source tree."""
     return _shipped_string_files
@@ -214,8 +227,9 @@ def on_screen(data, stdout):
 class Result:
     stdout: bytes = b""
     stderr: bytes = b""
-    status: object = None  # the exit status, negative for a signal; None when it hung
-    hung: bool = False
+    status: object = None  # the exit status, negative for a signal; None when it was stopped
+    hung: bool = False     # the harness stopped the run: it ran too long or wrote too much
+    stopped: str = ""      # why, as a problem of the run's case
     waited_for_keys: bool = False  # the program still ran when keys were typed (see run)
     missed_prompt: bytes = None    # the first prompt of a dialogue that never showed (see run)
     files_before: dict = field(default_factory=dict)  # the scratch folder before the run
@@ -309,25 +323,46 @@ def terminal_pair(keyboard=False):
     return master, slave
 
 
-def _read_until_hangup(fd, chunks, arrived):
-    # Reads while the program writes, so a long output never fills the terminal's buffer and
-    # blocks it; the read fails with EIO once the last writer has closed the slave side. Tells
-    # `arrived` of each chunk, and of the end with an empty one.
+class _Budget:
+    """The bytes a run may still write to its standard streams; once they are spent the run
+    is killed, and what it wrote beyond them is dropped."""
+
+    def __init__(self, proc):
+        self.proc = proc
+        self.left = OUTPUT_LIMIT
+        self.spent = False
+        self.lock = threading.Lock()
+
+    def take(self, data):
+        """The part of `data` that fits; kills the run when `data` does not."""
+        with self.lock:
+            kept = data[:max(0, self.left)]
+            self.left -= len(data)
+            if self.left < 0 and not self.spent:
+                self.spent = True
+                self.proc.kill()
+            return kept
+
+
+def _read_until_hangup(fd, chunks, arrived, budget):
+    # Reads while the program writes, so a long output never fills a pipe's or the terminal's
+    # buffer and blocks it; the read fails with EIO once the last writer has closed a
+    # terminal's slave side. Tells `arrived` of each chunk, and of the end with an empty one.
     while True:
         try:
             data = os.read(fd, 65536)
         except OSError:
             data = b""
         with arrived:
-            chunks.append(data)
+            chunks.append(budget.take(data))
             arrived.notify_all()
         if not data:
             return
 
 
-def _reader(fd, chunks, arrived=None):
+def _reader(fd, chunks, budget, arrived=None):
     thread = threading.Thread(target=_read_until_hangup,
-                              args=(fd, chunks, arrived or threading.Condition()))
+                              args=(fd, chunks, arrived or threading.Condition(), budget))
     thread.start()
     return thread
 
@@ -380,7 +415,7 @@ def _answer_when_asked(proc, dialogue, out_chunks, arrived, deadline):
 
 def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, stderr=PIPE,
         seconds=DEFAULT_SECOND, open_files=0, file_size=0, timeout=TIMEOUT, keys=None,
-        failing_write=None, dialogue=None, folder=None):
+        failing_write=None, dialogue=None, folder=None, label=None):
     """Runs the program once in a scratch folder of its own and returns a Result.
 
     setup: files to make in the scratch folder (see write_files), or a function of its path.
@@ -397,6 +432,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
     would; Result.missed_prompt names the first prompt that never came (stdin is ignored).
     folder: a name (bytes or str); the run happens in a folder of that name inside the
     scratch folder, which setup and the snapshots then see as the scratch folder.
+    label: the name of the case, printed at once when the run has to be stopped.
+    A run that outlives `timeout` or writes more than OUTPUT_LIMIT is killed (Result.hung).
     """
     result = Result()
     with tempfile.TemporaryDirectory(prefix="kavlor-run-") as top:
@@ -466,51 +503,50 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                                     stderr=stderr_stream,
                                     preexec_fn=prepare_child if open_files or file_size or to_close
                                     else None)
+            if proc.stdin and dialogue is None:
+                proc.stdin.close()  # a pipe whose writer closes at once
             # Only the child may hold a terminal's slave side, or its end is never seen.
             while slaves:
                 os.close(slaves.pop())
-            chunks = []
-            readers = [_reader(master, chunks)] if master is not None else []
+            budget = _Budget(proc)
+            screen_chunks, out_chunks, err_chunks = [], [], []
+            arrived = threading.Condition()
+            readers = [_reader(master, screen_chunks, budget)] if master is not None else []
+            if proc.stdout:
+                readers.append(_reader(proc.stdout.fileno(), out_chunks, budget,
+                                       arrived if dialogue is not None else None))
+            if proc.stderr:
+                readers.append(_reader(proc.stderr.fileno(), err_chunks, budget,
+                                       arrived if dialogue is None else None))
+            deadline = time.monotonic() + timeout
             if dialogue is not None:
-                out_chunks, err_chunks = [], []
-                arrived = threading.Condition()
-                readers.append(_reader(proc.stdout.fileno(), out_chunks, arrived))
-                readers.append(_reader(proc.stderr.fileno(), err_chunks))
-                deadline = time.monotonic() + timeout
                 result.missed_prompt = _answer_when_asked(proc, dialogue, out_chunks, arrived,
                                                           deadline)
             if keys:
-                out_chunks, err_chunks = [], []
-                arrived = threading.Condition()
-                if proc.stdout:
-                    readers.append(_reader(proc.stdout.fileno(), out_chunks))
-                readers.append(_reader(proc.stderr.fileno(), err_chunks, arrived))
-                deadline = time.monotonic() + timeout
                 result.waited_for_keys = _type_when_asked(proc, keyboard, keys, err_chunks,
                                                           arrived, deadline)
             try:
-                if keys or dialogue is not None:
-                    proc.wait(timeout=max(0, deadline - time.monotonic()))
-                else:
-                    out, err = proc.communicate(b"" if stdin_way == PIPE_AT_END else None,
-                                                timeout=timeout)
+                proc.wait(timeout=max(0, deadline - time.monotonic()))
             except subprocess.TimeoutExpired:
                 proc.kill()
-                if not keys and dialogue is None:
-                    out, err = proc.communicate()
                 proc.wait()
-                result.hung = True
+                result.stopped = f"the run did not end within {timeout} s"
             for reader in readers:
                 reader.join(timeout)
-            if keys or dialogue is not None:
-                out, err = b"".join(out_chunks), b"".join(err_chunks)
-                for stream in (proc.stdout, proc.stderr):
-                    if stream:
-                        stream.close()
-            if master is not None:
-                out = b"".join(chunks)
-            result.stdout = unnamed(out or b"", top)
-            result.stderr = unnamed(err or b"", top)
+            for stream in (proc.stdout, proc.stderr):
+                if stream:
+                    stream.close()
+            if budget.spent:
+                result.stopped = (f"the run wrote more than {OUTPUT_LIMIT} bytes to its standard "
+                                  "streams and was stopped")
+            elif proc.returncode == -signal.SIGXFSZ:
+                result.stopped = f"the run wrote a file of more than {OUTPUT_LIMIT} bytes"
+            result.hung = bool(result.stopped)
+            if result.hung and label is not None:
+                print(f"STOPPED {label}: {result.stopped}", flush=True)
+            out = b"".join(screen_chunks if master is not None else out_chunks)
+            result.stdout = unnamed(out, top)
+            result.stderr = unnamed(b"".join(err_chunks), top)
             result.status = None if result.hung else proc.returncode
         finally:
             for stream in opened:
@@ -531,10 +567,23 @@ def shorten(data, limit=200):
     return repr(data if len(data) <= limit else data[:limit] + b"...")
 
 
+def _first_difference(a, b):
+    """The offset of the first byte where `a` and `b` differ, or the shorter one's length;
+    block by block, so that outputs of hundreds of megabytes are compared in moments."""
+    n, at, block = min(len(a), len(b)), 0, 65536
+    while at < n and a[at:at + block] == b[at:at + block]:
+        at += block
+    return next((i for i in range(at, min(n, at + block)) if a[i] != b[i]), n)
+
+
+# How far past the first difference the diff of the lines goes: a diff of a run that printed
+# for ever would take longer than the run itself.
+DIFF_REACH = 65536
+
+
 def show_bytes_diff(label, expected, actual, names=("expected", "actual")):
     """A unified diff of the lines, with every byte visible, and the first differing offset."""
-    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
-              min(len(expected), len(actual)))
+    at = _first_difference(expected, actual)
     lines = [f"{label} differs at byte {at} ({names[0]} {len(expected)} bytes, "
              f"{names[1]} {len(actual)})"]
     # The bytes around the difference, which a diff of long lines would not show.
@@ -545,7 +594,8 @@ def show_bytes_diff(label, expected, actual, names=("expected", "actual")):
 
     def visible(data):
         # A line of megabytes would drown the report: its start is enough to see it.
-        return [shorten(line, 300)[2:-1] for line in data.splitlines(keepends=True)]
+        return [shorten(line, 300)[2:-1]
+                for line in data[:at + DIFF_REACH].splitlines(keepends=True)]
 
     diff = list(difflib.unified_diff(visible(expected), visible(actual),
                                      f"{names[0]} {label}", f"{names[1]} {label}", n=3,
@@ -554,6 +604,8 @@ def show_bytes_diff(label, expected, actual, names=("expected", "actual")):
     lines += ["  " + d for d in diff[:limit]]
     if len(diff) > limit:
         lines.append(f"  ... {len(diff) - limit} more diff lines")
+    if max(len(expected), len(actual)) > at + DIFF_REACH:
+        lines.append(f"  (the diff ends {DIFF_REACH} bytes after the first difference)")
     return lines
 
 
@@ -567,10 +619,22 @@ def holding(wanted):
     return lambda row: not wanted or any(part in row.name for part in wanted)
 
 
+def unmatched(wanted, rows):
+    """Prints a failure for each text of `wanted` that no row's name holds, since a filter
+    that selects nothing would pass having tested nothing; returns how many there are."""
+    missing = [part for part in wanted if not any(part in row.name for row in rows)]
+    for part in missing:
+        report(part, ["no row's name holds this"])
+    return len(missing)
+
+
 def run_table(label, rows, check, keep=None, failed=0):
     """Checks each row (anything with a name) that keep(row) keeps; check(row) returns its
     problems. Prints the failures and a count, and returns the exit status; `failed` counts
     failures found before."""
+    if not rows:
+        print(f"FAIL {label}: the table has no rows", flush=True)
+        return 1
     names = [row.name for row in rows]
     named_twice = sorted({n for n in names if names.count(n) > 1})
     if named_twice:
@@ -584,14 +648,13 @@ def run_table(label, rows, check, keep=None, failed=0):
             passed += 1
         else:
             failed += 1
-    print(f"{label}: {passed} passed, {failed} failed")
+    print(f"{label}: {passed} passed, {failed} failed", flush=True)
     return 1 if failed else 0
 
 
 def report(name, problems):
     """Prints a failed check with its problems; returns whether it passed."""
     if problems:
-        print(f"FAIL {name}")
-        for problem in problems:
-            print(f"  {problem}")
+        print(f"FAIL {name}\n" + "".join(f"  {problem}\n" for problem in problems), end="",
+              flush=True)
     return not problems

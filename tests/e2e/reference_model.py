@@ -422,17 +422,14 @@ def load_string_table(run, data):
     return 1
 
 
-def _fallback(run, inline=False, key=None):
+def _fallback(run, key=None):
     if key is not None and key not in run.missing:
         run.missing.append(key)
     found = False
     for key, text in run.entries:
         if key == b"zz3":
             found = True
-            if inline:
-                out_text(run, text)
-            else:
-                out_line(run, text)
+            out_line(run, text)
     if not found:
         out_line(run, NOT_FOUND_LINE)
 
@@ -445,16 +442,6 @@ def show_string(run, key):
             out_line(run, text)
     if not found:
         _fallback(run, key=key)
-
-
-def show_string_inline(run, key):
-    found = False
-    for k, text in run.entries:
-        if k == key:
-            found = True
-            out_text(run, text)
-    if not found:
-        _fallback(run, inline=True, key=key)
 
 
 def show_string_format(run, key, arg):

@@ -139,13 +139,13 @@ def scratch_maker(case):
 def run_case(kavlor, fake_time_lib, case, stdout):
     seconds = read_bytes(case.path("time"), harness.DEFAULT_SECOND.encode()).decode().strip()
     return harness.run(kavlor, fake_time_lib, case_args(case), setup=scratch_maker(case),
-                       stdin=case.stdin, stdout=stdout, seconds=seconds)
+                       stdin=case.stdin, stdout=stdout, seconds=seconds, label=case.name)
 
 
 def check_case(case, run, stdout):
     problems = []
     if run.hung:
-        problems.append(f"the run did not end within {harness.TIMEOUT} s")
+        problems.append(run.stopped)
     expected_stdout = harness.on_screen(read_bytes(case.expected("stdout"), b""), stdout)
     if run.stdout != expected_stdout:
         problems += harness.show_bytes_diff(f"stdout ({stdout})", expected_stdout, run.stdout)
@@ -184,7 +184,7 @@ def update_case(case, run, written):
     """Records the run as the expectations, then checks what no recording can excuse.
     `written` holds what this update wrote so far: rows that share an expectation must agree."""
     if run.hung:
-        return [f"the run did not end within {harness.TIMEOUT} s; nothing written"]
+        return [f"{run.stopped}; nothing written"]
     problems = []
     for what, data in (("stdout", run.stdout), ("status", f"{run.status}\n".encode()),
                        ("stderr", run.stderr or None), ("file", run.file(OUT_FILE))):

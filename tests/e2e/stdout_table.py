@@ -108,7 +108,7 @@ def run_problems(run):
     """What no run of the table may do."""
     problems = []
     if run.hung:
-        problems.append(f"the run did not end within {harness.TIMEOUT} s")
+        problems.append(run.stopped)
     elif run.status != 0:
         problems.append(f"exit status {run.status}, expected 0")
     if run.stderr and not MISSING_KEYS.fullmatch(run.stderr):
@@ -123,7 +123,8 @@ def check_row(row, kavlor, fake_time_lib):
     to_file_args = [*row.args, f"-o{OUT_FILE}"]
 
     def run(args, stdin, stdout):
-        return harness.run(kavlor, fake_time_lib, args, setup=setup, stdin=stdin, stdout=stdout)
+        return harness.run(kavlor, fake_time_lib, args, setup=setup, stdin=stdin, stdout=stdout,
+                           label=row.name)
 
     problems = []
     screen = run(row.args, row.stdin, harness.PIPE)
@@ -161,7 +162,7 @@ def main():
     rows = ROWS + [row for name in harness.shipped_string_files() for row in shipped_rows(name)]
     return harness.run_table("stdout table", rows,
                              lambda row: check_row(row, kavlor, fake_time_lib),
-                             harness.holding(options.rows))
+                             harness.holding(options.rows), harness.unmatched(options.rows, rows))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "tests/support/capture.hpp"
 
+#include <cstdlib>
+
 #include "base/run_settings.hpp"
 #include "profile/profile_state.hpp"
 #include "text/output_channel.hpp"
@@ -13,25 +15,36 @@ void reset_program_state() {
     current_profile = profile_state{};
 }
 
+memory_stream::memory_stream() : stream_(open_memstream(&data_, &size_)) {
+    if (stream_ == nullptr) {
+        std::abort();
+    }
+}
+
+memory_stream::~memory_stream() {
+    std::fclose(stream_);
+    std::free(data_);
+}
+
+std::string memory_stream::text() {
+    std::fflush(stream_);
+    return std::string(data_, size_);
+}
+
 captured_output::captured_output() {
     reset_program_state();
-    stream_ = open_memstream(&data_, &size_);
-    settings.out_file = stream_;
+    settings.out_file = stream_.get();
     settings.to_file = true;
     settings.quiet = true;
 }
 
 captured_output::~captured_output() {
-    hand_over_output();
-    std::fclose(stream_);
-    std::free(data_);
     reset_program_state();
 }
 
 std::string captured_output::text() {
     hand_over_output();
-    std::fflush(stream_);
-    return std::string(data_, size_);
+    return stream_.text();
 }
 
 int load_strings(std::string_view contents) {

@@ -8,16 +8,16 @@
 
 #include "tests/support/temp_dir.hpp"
 
-// While alive, the output channel writes to memory only (the file destination, quiet on)
-// and the settings, the current profile, the string table and the missing keys start from
-// their defaults.
-class captured_output {
+// A stream whose bytes stay in memory while it is alive: the one way the tests catch what
+// code writes to a FILE*.
+class memory_stream {
 public:
-    captured_output();
-    ~captured_output();
-    captured_output(const captured_output&) = delete;
-    captured_output& operator=(const captured_output&) = delete;
+    memory_stream();
+    ~memory_stream();
+    memory_stream(const memory_stream&) = delete;
+    memory_stream& operator=(const memory_stream&) = delete;
 
+    std::FILE* get() const { return stream_; }
     // Everything written so far.
     std::string text();
 
@@ -25,6 +25,29 @@ private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::FILE* stream_ = nullptr;
+};
+
+// Returns what `write` wrote to the memory stream it was given.
+template <typename Write>
+std::string written_by(Write write) {
+    memory_stream out;
+    write(out.get());
+    return out.text();
+}
+
+// While alive, the output channel writes to memory only (the file destination, quiet on)
+// and the settings, the current profile, the string table and the missing keys start from
+// their defaults.
+class captured_output {
+public:
+    captured_output();
+    ~captured_output();
+
+    // Everything written so far, handed over by the channel.
+    std::string text();
+
+private:
+    memory_stream stream_;
 };
 
 // Loads `contents` as the process-wide string table; returns the loader's result, and

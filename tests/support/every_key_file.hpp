@@ -4,8 +4,8 @@
 
 #include <string>
 
-// The file's bytes, made from the program's key list: the fixed keys with their role
-// ("zz0 title"), then "spf %s", then each rating key with itself as its text.
+// The file's bytes, made from the checker's key list and in its order: each fixed key with
+// its role ("zz0 title", "spf %s"), each rating key with itself as its text.
 std::string every_key_string_file();
 
 // The stored copy the end-to-end cases read, tests/fixtures/every_key.str in the source tree.

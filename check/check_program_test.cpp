@@ -1,0 +1,120 @@
+#include "check/check_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/build_info.hpp"
+#include "tests/support/capture.hpp"
+#include "tests/support/every_key_file.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+// Runs the program with these arguments; returns its status, and what it wrote to each
+// stream.
+struct program_run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+program_run run_program_with(std::vector<std::string> args) {
+    args.insert(args.begin(), "kavlor-check");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    memory_stream out;
+    memory_stream err;
+    const int status =
+        run_check_program(static_cast<int>(args.size()), argv.data(), out.get(), err.get());
+    return {status, out.text(), err.text()};
+}
+
+TEST(RunCheckProgram, Arguments) {
+    temp_dir dir;
+    const std::string good = dir.write("good.str", every_key_string_file());
+    dir.write("-x.str", every_key_string_file());
+    const std::string usage(check_usage);
+    const std::string version = "kavlor-check " + std::string(kavlor_version) + "\n";
+    const std::string report = "loads, 180 entries";  // any report of the good file
+    struct row {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // the whole of it, or the part that a report must hold
+        std::string err;
+    };
+    const row rows[] = {
+        {"a file", {good}, check_passed, report, ""},
+        {"-h", {"-h"}, check_passed, usage, ""},
+        {"--help", {"--help"}, check_passed, usage, ""},
+        {"help beside a file", {good, "--help"}, check_passed, usage, ""},
+        {"version", {"--version"}, check_passed, version, ""},
+        {"help before version", {"--version", "-h"}, check_passed, usage, ""},
+        {"-- ends the options", {"--", good}, check_passed, report, ""},
+        {"-- before a file named like an option", {"--", "-x.str"}, check_passed, report, ""},
+        {"-- then -h is a file", {"--", "-h"}, check_failed, "-h: does not load", ""},
+        {"two files",
+         {good, good},
+         check_usage_error,
+         "",
+         "kavlor-check: more than one file given\n" + usage},
+        {"unknown option",
+         {"-x"},
+         check_usage_error,
+         "",
+         "kavlor-check: unknown option -x\n" + usage},
+        {"a file named like an option, without --",
+         {"-x.str"},
+         check_usage_error,
+         "",
+         "kavlor-check: unknown option -x.str\n" + usage},
+        {"an option with control bytes",
+         {"-\033[2J\nkavlor-check: fine"},
+         check_usage_error,
+         "",
+         "kavlor-check: unknown option -\\033[2J\\nkavlor-check: fine\n" + usage},
+        {"a lone dash", {"-"}, check_usage_error, "", "kavlor-check: unknown option -\n" + usage},
+        {"an option after a file",
+         {good, "-help"},
+         check_usage_error,
+         "",
+         "kavlor-check: unknown option -help\n" + usage},
+        {"a missing file", {dir.file("none.str")}, check_failed, "does not load", ""},
+    };
+    // Relative names are looked up in the test folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const program_run run = run_program_with(r.args);
+        EXPECT_EQ(run.status, r.status);
+        EXPECT_EQ(run.err, r.err);
+        if (r.out.ends_with('\n') || r.out.empty()) {
+            EXPECT_EQ(run.out, r.out);
+        } else {
+            EXPECT_NE(run.out.find(r.out), std::string::npos) << run.out;
+        }
+    }
+    std::filesystem::current_path(before);
+}
+
+TEST(RunCheckProgram, OutputThatCannotBeWritten) {
+    temp_dir dir;
+    const std::string good = dir.write("good.str", every_key_string_file());
+    std::vector<std::string> args = {"kavlor-check", good};
+    char* argv[] = {args[0].data(), args[1].data(), nullptr};
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    memory_stream err;
+    EXPECT_EQ(run_check_program(2, argv, full, err.get()), check_failed);
+    std::fclose(full);
+    EXPECT_EQ(err.text(), "kavlor-check: cannot write output\n");
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The string files that ship, checked as a writer of one would check them, and rolled as a
+// user would see them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/run_settings.hpp"
+#include "check/looked_up_keys.hpp"
+#include "check/string_file_report.hpp"
+#include "check/utf8_width.hpp"
+#include "profile/profile_report.hpp"
+#include "tests/support/capture.hpp"
+#include "tests/support/checked_report.hpp"
+#include "tests/support/source_tree.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "text/string_table.hpp"
+
+namespace {
+
+TEST(ShippedStringFiles, EveryOnePassesTheCheck) {
+    // Each loads within the line breaks, has every key, one %s in its score format, no CR,
+    // nothing after its last line break and no text wider than a terminal line.
+    for (const std::string& shipped : shipped_string_file_paths()) {
+        SCOPED_TRACE(shipped);
+        ASSERT_TRUE(std::filesystem::exists(shipped));
+        const checked c = check_path(shipped);
+        EXPECT_EQ(c.status, check_passed) << c.report;
+        EXPECT_NE(c.report.find("\nmissing keys: none\n"), std::string::npos) << c.report;
+        for (const char* problem : {"spf \"", "CR ", "not read", "note: "}) {
+            EXPECT_EQ(c.report.find(problem), std::string::npos) << problem << c.report;
+        }
+    }
+}
+
+// The keys of a string file in the order they first stand, read from its lines as plainly
+// as possible: a line that begins with ':' and holds a second one.
+std::vector<std::string> keys_in_file_order(const std::string& contents) {
+    std::vector<std::string> keys;
+    std::size_t start = 0;
+    for (std::size_t end = contents.find('\n'); end != std::string::npos;
+         start = end + 1, end = contents.find('\n', start)) {
+        const std::string_view line = std::string_view(contents).substr(start, end - start);
+        const std::size_t colon = line.find(':', 1);
+        if (line.starts_with(':') && colon != std::string_view::npos) {
+            const std::string key(line.substr(1, colon - 1));
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                keys.push_back(key);
+            }
+        }
+    }
+    return keys;
+}
+
+TEST(ShippedStringFiles, LeaveRoomToExtendThem) {
+    // A user who adds texts or a translator whose lines run longer needs line breaks to
+    // spare before the file is refused.
+    constexpr int room = 80;
+    for (const std::string& shipped : shipped_string_file_paths()) {
+        const std::string contents = read_file(shipped);
+        const auto breaks = std::count(contents.begin(), contents.end(), '\n');
+        EXPECT_LE(breaks, max_line_breaks - room) << shipped;
+    }
+}
+
+TEST(ShippedStringFiles, ListTheLookedUpKeysInTheCheckersOrder) {
+    // The checker lists missing keys in this order, which a writer finds in the shipped file.
+    const std::vector<std::string> wanted = looked_up_keys();
+    for (const std::string& path : shipped_string_file_paths()) {
+        SCOPED_TRACE(path);
+        std::vector<std::string> looked_up;
+        for (const std::string& key : keys_in_file_order(read_file(path))) {
+            if (std::find(wanted.begin(), wanted.end(), key) != wanted.end()) {
+                looked_up.push_back(key);
+            }
+        }
+        EXPECT_EQ(looked_up, wanted);
+    }
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+TEST(ShippedStringFiles, EveryRolledProfileShowsItsTexts) {
+    // Thousands of profiles in both modes: a rare condition comes once in twenty, so every
+    // key gets its turn. None may show the missing-text fallback, and no line, the score line
+    // with its number included, may be wider than 76 columns.
+    for (const std::string& path : shipped_string_file_paths()) {
+        for (const bool alt : {false, true}) {
+            SCOPED_TRACE(path + (alt ? ", short mode" : ""));
+            captured_output out;
+            ASSERT_EQ(load_string_table(path.c_str()), 1);
+            show_string("zz3");
+            const std::string fallback = out.text();
+            const std::vector<std::string_view> fallback_lines = lines_of(fallback);
+            ASSERT_FALSE(fallback_lines.empty());
+            settings.alt_mode = alt;
+            std::srand(20261220);
+            for (int i = 0; i < 5000; ++i) {
+                profile_step();
+            }
+            const std::string all = out.text();
+            int missing = 0;
+            int wide = 0;
+            for (const std::string_view line :
+                 lines_of(std::string_view(all).substr(fallback.size()))) {
+                const bool fell_back = line == "Error: String not Found" ||
+                                       std::find(fallback_lines.begin(), fallback_lines.end(),
+                                                 line) != fallback_lines.end();
+                if (fell_back && ++missing <= 3) {
+                    ADD_FAILURE() << "the fallback shows: " << line;
+                }
+                if (utf8_width(line) > 76 && ++wide <= 3) {
+                    ADD_FAILURE() << utf8_width(line) << " columns: " << line;
+                }
+            }
+            EXPECT_EQ(missing, 0);
+            EXPECT_EQ(wide, 0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// kavlor-check's report: what kavlor will make of a string file, found with the program's own
+// reader, loader and key definitions.
+#pragma once
+
+#include <cstdio>
+
+constexpr int check_passed = 0;  // the file loads and every key has an entry
+constexpr int check_failed = 1;  // it does not load, a key lacks an entry, or output failed
+
+// Checks the string file at `path` with the program's reader and loader and writes a short
+// report for a person to `out`. Returns check_passed when the file loads and every looked-up
+// key has an entry, check_failed otherwise; problems of the "spf" text and keys nothing looks
+// up are reported but do not change the result. The process-wide string table is left
+// released.
+int check_string_file(const char* path, std::FILE* out);

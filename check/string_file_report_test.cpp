@@ -1,0 +1,282 @@
+#include "check/string_file_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/capture.hpp"
+#include "tests/support/checked_report.hpp"
+#include "tests/support/every_key_file.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "text/string_table.hpp"
+
+namespace {
+
+TEST(CheckStringFile, WholeReportOfAFileThatLacksKeys) {
+    const checked c = check_contents(
+        "# a start\n"
+        ":zz0:Title\n"
+        ":zz0:second title line\n"
+        ":zz1:Again?\n"
+        ":spf:Score %s\n"
+        ":dr0:low\n"
+        ":dr1:\n"
+        ":dr2:\n"
+        ":Zz0:typo\n"
+        ":dr16:out of range\n"
+        ":hpx:a topic\n");
+    EXPECT_EQ(c.status, check_failed);
+    EXPECT_EQ(c.report,
+              "x.str: loads, 10 entries under 9 keys\n"
+              "line breaks: 11 of 298\n"
+              "missing keys (174 of 180): zz6, zz3-zz5, hp, dr3-dr15, al0-al15, dv0-dv15,\n"
+              "  st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20, cd51-cd70, id1-id20\n"
+              "help topics (only -h shows them): hpx\n"
+              "likely typos (kavlor never looks them up): Zz0, dr16\n");
+}
+
+TEST(CheckStringFile, WholeReportOfACrLfFileWithABadScoreFormat) {
+    const checked c = check_contents(
+        ":zz0:Title\r\n"
+        ":spf:score %d of %s and %s\r\n"
+        "\r\n"
+        ":hp:help\r\n"
+        ":zz1:again");
+    EXPECT_EQ(c.status, check_failed);
+    EXPECT_EQ(c.report,
+              "x.str: loads, 3 entries under 3 keys\n"
+              "line breaks: 8 of 298\n"
+              "the file holds 4 CR bytes: each CR LF pair counts as two line breaks\n"
+              "to use LF alone: sed -i 's/\\r$//' x.str\n"
+              "the last line has no line break, so it is not read\n"
+              "missing keys (177 of 180): zz6, zz1, zz3-zz5, dr0-dr15, al0-al15, dv0-dv15,\n"
+              "  st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20, cd51-cd70, id1-id20\n"
+              "spf \"score %d of %s and %s\": 2 %s conversions, so the score is shown 2 times;\n"
+              "  one % begins neither %s nor %% and is printed as it stands\n");
+}
+
+TEST(CheckStringFile, Fixtures) {
+    struct row {
+        const char* name;
+        std::string contents;
+        int status;
+        std::vector<std::string> lines;  // each a whole line of the report
+    };
+    const std::string complete = every_key_string_file();
+    const std::string crlf_limit = repeat("\r\n", 148) + ":zz0:x\r\n";
+    const row rows[] = {
+        {"empty file",
+         "",
+         check_failed,
+         {"x.str: does not load (error code 0): is empty", "line breaks: 0 of 298"}},
+        {"no line break at all",
+         ":zz0:title",
+         check_failed,
+         {"x.str: does not load (error code 0): holds no line break", "line breaks: 0 of 298",
+          "the last line has no line break, so it is not read"}},
+        {"298 line breaks load",
+         repeat("\n", 298),
+         check_failed,
+         {"x.str: loads, 0 entries under 0 keys", "line breaks: 298 of 298"}},
+        {"299 line breaks",
+         repeat("\n", 299),
+         check_failed,
+         {"x.str: does not load (error code -8): holds 299 line breaks, more than 298",
+          "line breaks: 299, over the limit of 298"}},
+        {"150 CR LF lines",
+         repeat(":zz0:x\r\n", 150),
+         check_failed,
+         {"x.str: does not load (error code -8): holds 300 line breaks, more than 298",
+          "line breaks: 300, over the limit of 298",
+          "the file holds 150 CR bytes: each CR LF pair counts as two line breaks",
+          "to use LF alone: sed -i 's/\\r$//' x.str"}},
+        {"CR bytes alone end lines too",
+         ":zz0:a\r:zz1:b\r",
+         check_failed,
+         {"x.str: loads, 2 entries under 2 keys", "line breaks: 2 of 298",
+          "the file holds 2 CR bytes: each CR LF pair counts as two line breaks"}},
+        {"one CR byte",
+         ":zz0:a\r\n",
+         check_failed,
+         {"line breaks: 2 of 298",
+          "the file holds 1 CR byte: each CR LF pair counts as two line breaks"}},
+        {"the limit in CR bytes",
+         crlf_limit,
+         check_failed,
+         {"line breaks: 298 of 298",
+          "the file holds 149 CR bytes: each CR LF pair counts as two line breaks"}},
+        {"every key",
+         complete,
+         check_passed,
+         {"x.str: loads, 180 entries under 180 keys", "missing keys: none"}},
+        {"every key and help topics",
+         complete + ":op:options\n:op:more\n:hpx:x\n",
+         check_passed,
+         {"x.str: loads, 183 entries under 182 keys", "help topics (only -h shows them): op, hpx"}},
+        {"every key but the last line has no break",
+         complete + ":hpx:x",
+         check_passed,
+         {"the last line has no line break, so it is not read", "missing keys: none"}},
+        {"one stray byte after the last line break",
+         ":zz0:a\nx",
+         check_failed,
+         {"x.str: loads, 1 entry under 1 key", "line breaks: 1 of 298",
+          "the last line has no line break, so it is not read"}},
+        {"every key and one stray byte",
+         complete + "x",
+         check_passed,
+         {"the last line has no line break, so it is not read", "missing keys: none"}},
+        {"a file of one byte",
+         "x",
+         check_failed,
+         {"x.str: does not load (error code 0): holds no line break", "line breaks: 0 of 298",
+          "the last line has no line break, so it is not read"}},
+        {"a key lost to a missing last line break",
+         complete.substr(0, complete.size() - 1),
+         check_failed,
+         {"missing keys (1 of 180): id20"}},
+        {"keys that do not read plainly are quoted",
+         complete + ": dr3:x\n::x\n:a,b:x\n:\t\"\\:x\n",
+         check_passed,
+         {"help topics (only -h shows them): \" dr3\", \"\", \"a,b\", \"\\x09\\\"\\\\\""}},
+        {"runs of unreached keys join",
+         complete + ":dr16:x\n:dr17:x\n:dr18:x\n:cd0:x\n",
+         check_passed,
+         {"likely typos (kavlor never looks them up): dr16-dr18, cd0"}},
+        {"a long list wraps",
+         ":x1:\n:y1:\n:x2:\n:y2:\n:x3:\n:y3:\n:x4:\n:y4:\n:x5:\n:y5:\n:x6:\n"
+         ":y6:\n:x7:\n:y7:\n:x8:\n:y8:\n",
+         check_failed,
+         {"help topics (only -h shows them): x1, y1, x2, y2, x3, y3, x4, y4, x5, y5,",
+          "  x6, y6, x7, y7, x8, y8"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const checked c = check_contents(r.contents);
+        EXPECT_EQ(c.status, r.status) << c.report;
+        for (const std::string& line : r.lines) {
+            EXPECT_NE(("\n" + c.report).find("\n" + line + "\n"), std::string::npos)
+                << "no line: " << line << "\nin:\n"
+                << c.report;
+        }
+    }
+}
+
+TEST(CheckStringFile, FilesThatAreNoStringFilesEndAtOnce) {
+    temp_dir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fed_fifo = dir.file("fed-fifo");
+    ASSERT_EQ(mkfifo(fed_fifo.c_str(), 0600), 0);
+    const int writer = open(fed_fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, ":zz0:x\n", 7), 7);
+    // A terabyte of nothing: no buffer can hold it, and nothing of it is read.
+    const std::string sparse = dir.write("sparse", "");
+    ASSERT_EQ(truncate(sparse.c_str(), off_t{1} << 40), 0);
+    // A socket in the file system, which no open accepts.
+    const std::string socket_path = dir.file("socket");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    struct row {
+        const char* name;
+        std::string path;
+        std::string report;
+    };
+    const row rows[] = {
+        {"missing", dir.file("absent.str"),
+         "x.str: does not load (error code -1): No such file or directory\n"},
+        {"FIFO without a writer", fifo,
+         "x.str: does not load (error code -2): is a FIFO, not a regular file\n"},
+        {"FIFO with a writer", fed_fifo,
+         "x.str: does not load (error code -2): is a FIFO, not a regular file\n"},
+        {"endless zeros", "/dev/zero",
+         "x.str: does not load (error code 0): is a character device, not a regular file\n"},
+        {"endless random bytes", "/dev/urandom",
+         "x.str: does not load (error code 0): is a character device, not a regular file\n"},
+        {"sparse terabyte", sparse,
+         "x.str: does not load (error code -5): is too large for memory\n"},
+        // Files of no size that fail at the read, not empty ones.
+        {"a directory of no size", "/proc/self",
+         "x.str: does not load (error code -6): is a directory\n"},
+        {"a file of no size that cannot be read", "/proc/self/mem",
+         "x.str: does not load (error code -6): Input/output error\n"},
+        // Its bytes are there, but only its size is taken.
+        {"a file of text that reports a size of 0", "/proc/self/status",
+         "x.str: does not load (error code 0): reports a size of 0, so none of it is read\n"},
+        {"a socket", socket_path,
+         "x.str: does not load (error code -1): is a socket, not a regular file\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.path.starts_with("/proc/") && access(r.path.c_str(), R_OK) != 0) {
+            continue;  // no /proc here
+        }
+        const checked c = check_path(r.path);
+        EXPECT_EQ(c.status, check_failed);
+        EXPECT_EQ(c.report, r.report);
+    }
+    close(writer);
+    close(listener);
+    // The step at which a directory fails, and so its code, depends on the file system.
+    const checked c = check_path(dir.path());
+    EXPECT_EQ(c.status, check_failed);
+    EXPECT_EQ(c.report.find("x.str: does not load (error code -"), 0u) << c.report;
+    EXPECT_TRUE(c.report.ends_with("): is a directory\n")) << c.report;
+}
+
+TEST(CheckStringFile, NamesTheRealPathPrintablyAndTheFixAsAShellWord) {
+    temp_dir dir;
+    const std::string quote = dir.write("it's a.str", ":zz0:x\r\n");
+    dir.write("-x.str", ":zz0:x\r\n");
+    dir.write("a\033[2J\nfake: b.str", ":zz0:x\r\n");
+    struct row {
+        std::string path;   // as given to the checker, from inside the folder
+        std::string shown;  // how the report names it
+        std::string word;   // how the command names it
+    };
+    const row rows[] = {
+        {quote, quote, "'" + dir.path() + "/it'\\''s a.str'"},
+        {"it's a.str", "it's a.str", "'it'\\''s a.str'"},
+        {"-x.str", "-x.str", "./-x.str"},
+        {"a\033[2J\nfake: b.str", "a\\033[2J\\nfake: b.str", "$'a\\033[2J\\nfake: b.str'"},
+    };
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path);
+        const std::string report =
+            written_by([&](std::FILE* out) { check_string_file(r.path.c_str(), out); });
+        EXPECT_TRUE(report.starts_with(r.shown + ": loads, 1 entry under 1 key\n")) << report;
+        const std::string command = "\nto use LF alone: sed -i 's/\\r$//' " + r.word + "\n";
+        EXPECT_NE(report.find(command), std::string::npos) << report;
+        EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                                [](char ch) { return ch != '\n' && (ch < 0x20 || ch == 0x7f); }),
+                  0)
+            << report;
+    }
+    std::filesystem::current_path(before);
+}
+
+TEST(CheckStringFile, LeavesTheTableReleased) {
+    reset_program_state();
+    check_contents(every_key_string_file());
+    EXPECT_EQ(strings.entry_count, 0);
+    EXPECT_EQ(strings.text_buffer, nullptr);
+}
+
+}  // namespace
