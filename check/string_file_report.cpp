@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/printable_name.hpp"
+#include "base/shell_word.hpp"
 #include "check/key_typos.hpp"
 #include "check/looked_up_keys.hpp"
 #include "check/report_lines.hpp"
 #include "check/score_format_note.hpp"
-#include "base/shell_word.hpp"
 #include "check/shown_keys.hpp"
 #include "check/wide_text_notes.hpp"
 #include "profile/rating_keys.hpp"

@@ -53,6 +53,6 @@ void release_string_table();
 // Each writes every entry that matches, in file order, through the output channel; when
 // none matches they write the fallback: the "zz3" texts, or "Error: String not Found", and
 // note the key in missing_keys (show_help only for the topic of -h alone, "hp").
-void show_string(const char* key);  // exact key; each text as a line
+void show_string(const char* key);                               // exact key; each text as a line
 void show_string_format(const char* key, const char* argument);  // each text as a format
 void show_help(const char* topic);  // keys that agree with topic in their first two bytes
