@@ -58,13 +58,15 @@ void set_topic(help_topic& topic, const char* value) {
     topic = {value[0], value[1], '\0'};  // value[1] is the terminator of a one-character topic
 }
 
-// Whether `path` names the string file the run loaded. Opening it for writing would empty
-// the user's own texts, so such a path counts as one that cannot be opened.
+// Whether `path` names the file the string table was loaded from, by whatever path. Opening
+// it for writing would empty the user's own texts, so such a path counts as one that cannot
+// be opened. False while no table is loaded.
 bool names_string_file(const char* path) {
     struct stat target {};
     struct stat loaded {};
-    return stat(path, &target) == 0 && stat(string_file_name, &loaded) == 0 &&
-           target.st_dev == loaded.st_dev && target.st_ino == loaded.st_ino;
+    return !strings.path.empty() && stat(path, &target) == 0 &&
+           stat(strings.path.c_str(), &loaded) == 0 && target.st_dev == loaded.st_dev &&
+           target.st_ino == loaded.st_ino;
 }
 
 // Opens the output file at `path` for writing, or says on standard error why not; returns
