@@ -2,10 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 
 #include "base/run_settings.hpp"
@@ -18,53 +15,15 @@
 
 namespace {
 
-// Help compares no more than two characters of a topic with each key.
-using help_topic = std::array<char, 3>;
-
-bool is_c_space(char ch) {
-    return ch == ' ' || (ch >= '\t' && ch <= '\r');
-}
-
-// Reads a count as atoi does (blanks, a sign, digits up to the first non-digit, 0 without
-// digits), but a value beyond the range of the count stops at its nearest end.
-std::int32_t read_count(const char* p) {
-    while (is_c_space(*p)) {
-        ++p;
-    }
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') {
-        ++p;
-    }
-    // Accumulate towards the negative end, which has room for every magnitude.
-    std::int64_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = value * 10 - (*p - '0');
-        if (value < INT32_MIN) {
-            return negative ? INT32_MIN : INT32_MAX;
-        }
-        ++p;
-    }
-    if (!negative) {
-        return value < -INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(-value);
-    }
-    return static_cast<std::int32_t>(value);
-}
-
-void set_topic(help_topic& topic, const char* value) {
-    if (value[0] == '\0') {
-        topic = {key_help[0], key_help[1], '\0'};
-        return;
-    }
-    topic = {value[0], value[1], '\0'};  // value[1] is the terminator of a one-character topic
-}
-
-// Whether `path` names the string file the run loaded. Opening it for writing would empty
-// the user's own texts, so such a path counts as one that cannot be opened.
+// Whether `path` names the file the string table was loaded from, by whatever path. Opening
+// it for writing would empty the user's own texts, so such a path counts as one that cannot
+// be opened. False while no table is loaded.
 bool names_string_file(const char* path) {
     struct stat target {};
     struct stat loaded {};
-    return stat(path, &target) == 0 && stat(string_file_name, &loaded) == 0 &&
-           target.st_dev == loaded.st_dev && target.st_ino == loaded.st_ino;
+    return !strings.path.empty() && stat(path, &target) == 0 &&
+           stat(strings.path.c_str(), &loaded) == 0 && target.st_dev == loaded.st_dev &&
+           target.st_ino == loaded.st_ino;
 }
 
 // Opens the output file at `path` for writing, or says on standard error why not; returns
@@ -117,38 +76,31 @@ void open_output_file(const char* path) {
 
 }  // namespace
 
-int parse_options(int argc, char** argv) {
+int carry_out_options(const std::vector<option_request>& requests) {
     bool help_requested = false;
     bool quiet_requested = false;
     help_topic topic{};
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg[0] != '-' || arg[1] == '\0') {
-            continue;
-        }
-        const char* value = arg + 2;
-        switch (arg[1]) {
-            case 'h':
+    for (const option_request& request : requests) {
+        switch (request.kind) {
+            case option_kind::help:
                 help_requested = true;
-                set_topic(topic, value);
+                topic = request.topic;
                 break;
-            case 'n':
-                settings.count = read_count(value);
+            case option_kind::count:
+                settings.count = request.count;
                 break;
-            case 'o':
-                open_output_file(value);
+            case option_kind::output_file:
+                open_output_file(request.value);
                 break;
-            case 's':
+            case option_kind::quiet:
                 quiet_requested = true;
                 break;
-            case 'u':
-                give_upp(value);
+            case option_kind::upp:
+                give_upp(request.value);
                 settings.upp_given = true;
                 break;
-            case 'w':
+            case option_kind::wide:
                 settings.alt_mode = true;
-                break;
-            default:
                 break;
         }
     }
@@ -167,4 +119,8 @@ int parse_options(int argc, char** argv) {
         wait_for_key();
     }
     return 1;
+}
+
+int parse_options(int argc, char** argv) {
+    return carry_out_options(read_command_line(argc, argv));
 }

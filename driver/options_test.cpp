@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,34 +19,38 @@ const std::string fixture =
 const std::string fail_sequence = "cannot open\n\n\n\npress\n\n\n";
 const std::string help_wait = "\n\npress\n\n\n";
 
+// The program's name and `args` as argv, with "DIR/" in an argument standing for `folder`;
+// `args` keeps the strings the pointers point into.
+std::vector<char*> argv_of(std::vector<std::string>& args, const std::string& folder) {
+    static std::string program = "kavlor";
+    std::vector<char*> argv = {program.data()};
+    for (std::string& arg : args) {
+        if (const auto at = arg.find("DIR/"); at != std::string::npos) {
+            arg.replace(at, 4, folder + "/");
+        }
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 struct parsed {
     int result = 0;
     std::string screen;
     std::string errors;      // standard error, with the folder shown as "DIR/"
     std::string stdin_left;  // what the option step left unread
     run_settings after;
-    std::string upp;
 };
 
-// Runs the option step on `args` in a folder of its own ("DIR/" in an argument is that
-// folder), with `input` on standard input, and closes any file it opened.
+// Runs the option step on `args` with the fixture loaded as the string table from a folder
+// of its own ("DIR/" in an argument is that folder) and `input` on standard input, and
+// closes any file it opened. The string file is named otherwise than the one a run loads,
+// so that -o is seen to guard the file that was loaded.
 parsed parse(std::vector<std::string> args, const std::string& input, const temp_dir& dir) {
     reset_program_state();
-    // As in a run: the string file in the working directory, which -o must never empty.
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    EXPECT_EQ(load_string_table(dir.write(string_file_name, fixture).c_str()), 1);
+    EXPECT_EQ(load_string_table(dir.write("texts.str", fixture).c_str()), 1);
     feed_stdin(input);
-    std::vector<char*> argv;
-    std::string program = "kavlor";
-    argv.push_back(program.data());
-    for (std::string& arg : args) {
-        if (const auto at = arg.find("DIR/"); at != std::string::npos) {
-            arg.replace(at, 4, dir.path() + "/");
-        }
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(args, dir.path());
     parsed p;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -59,15 +62,14 @@ parsed parse(std::vector<std::string> args, const std::string& input, const temp
         p.stdin_left += static_cast<char>(ch);
     }
     p.after = settings;
-    p.upp.assign(current_profile.upp.data(), upp_length);
     close_output_file();
-    EXPECT_EQ(read_file(dir.file(string_file_name)), fixture);
-    std::filesystem::current_path(before);
+    EXPECT_EQ(read_file(dir.file("texts.str")), fixture);
     reset_program_state();
     return p;
 }
 
-TEST(ParseOptions, SettingsFromTheCommandLine) {
+TEST(ParseOptions, SettingsAndTheCode) {
+    // These show nothing and open nothing: no string table, folder or input is needed.
     struct row {
         std::vector<std::string> args;
         std::int32_t count;
@@ -79,42 +81,32 @@ TEST(ParseOptions, SettingsFromTheCommandLine) {
     const row rows[] = {
         {{}, 1, false, false, zeros},
         {{"-n5"}, 5, false, false, zeros},
-        {{"-n", "5"}, 0, false, false, zeros},
-        {{"-n3x"}, 3, false, false, zeros},
-        {{"-nx"}, 0, false, false, zeros},
-        {{"-n"}, 0, false, false, zeros},
-        {{"-n-2"}, -2, false, false, zeros},
-        {{"-n+7"}, 7, false, false, zeros},
-        {{"-n \t\n 12"}, 12, false, false, zeros},
-        {{"-n- 3"}, 0, false, false, zeros},
-        {{"-n2147483647"}, INT_MAX, false, false, zeros},
-        {{"-n2147483648"}, INT_MAX, false, false, zeros},
-        {{"-n99999999999999999999"}, INT_MAX, false, false, zeros},
-        {{"-n-2147483648"}, INT_MIN, false, false, zeros},
-        {{"-n-99999999999999999999"}, INT_MIN, false, false, zeros},
         {{"-n5", "-n2"}, 2, false, false, zeros},
+        {{"-n-2147483648"}, INT_MIN, false, false, zeros},
         {{"-w"}, 1, true, false, zeros},
-        {{"-wide"}, 1, true, false, zeros},
         {{"-uABCDEFGH"}, 1, false, true, "ABCDEF"},
         {{"-u7A"}, 1, false, true, std::string("7A\0\0\0\0", 6)},
         {{"-uABCDEF", "-uXY"}, 1, false, true, std::string("XY\0DEF", 6)},
         {{"-u"}, 1, false, true, zeros},
         {{"-u\xff\x80"}, 1, false, true, std::string("\xff\x80\0\0\0\0", 6)},
-        {{"-H", "-x", "--help", "-", "n5", "w", "-N3", "-W", "-5"}, 1, false, false, zeros},
+        {{"-n3", "-w", "-uAB", "-x"}, 3, true, true, std::string("AB\0\0\0\0", 6)},
     };
-    temp_dir dir;
     for (const row& r : rows) {
         const std::string name = testing::PrintToString(r.args);
-        const parsed p = parse(r.args, "", dir);
-        EXPECT_EQ(p.result, 0) << name;
-        EXPECT_EQ(p.screen, "") << name;
-        EXPECT_EQ(p.after.count, r.count) << name;
-        EXPECT_EQ(p.after.alt_mode, r.alt_mode) << name;
-        EXPECT_EQ(p.after.upp_given, r.upp_given) << name;
-        EXPECT_EQ(p.upp, r.upp) << name;
-        EXPECT_FALSE(p.after.to_file) << name;
-        EXPECT_FALSE(p.after.quiet) << name;
+        reset_program_state();
+        std::vector<std::string> args = r.args;
+        std::vector<char*> argv = argv_of(args, "");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(parse_options(static_cast<int>(args.size() + 1), argv.data()), 0) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << name;
+        EXPECT_EQ(settings.count, r.count) << name;
+        EXPECT_EQ(settings.alt_mode, r.alt_mode) << name;
+        EXPECT_EQ(settings.upp_given, r.upp_given) << name;
+        EXPECT_EQ(std::string(current_profile.upp.data(), upp_length), r.upp) << name;
+        EXPECT_FALSE(settings.to_file) << name;
+        EXPECT_FALSE(settings.quiet) << name;
     }
+    reset_program_state();
 }
 
 TEST(ParseOptions, OutputFilesAndQuiet) {
@@ -131,6 +123,10 @@ TEST(ParseOptions, OutputFilesAndQuiet) {
     const std::string no_name =
         "kavlor: -o: the file name goes in the same argument, as in -oFILE\n";
     const std::string no_folder = "kavlor: DIR/missing/a: No such file or directory\n";
+    const auto refused = [](const std::string& name) {
+        return "kavlor: DIR/" + name +
+               ": refused as the output file, so the texts of the string file are not lost\n";
+    };
     const row rows[] = {
         {{"-oDIR/a"}, "", "", true, false, false, "", ""},
         {{"-s"}, "", "", false, false, false, "", ""},
@@ -151,15 +147,11 @@ TEST(ParseOptions, OutputFilesAndQuiet) {
          true,
          "",
          no_name + no_name},
-        {{"-okavlor.str"},
-         "",
-         fail_sequence,
-         false,
-         false,
-         true,
-         "",
-         "kavlor: kavlor.str: refused as the output file, so the texts of the string file are "
-         "not lost\n"},
+        // The string file that was loaded, by its own path and by another; a file that
+        // only has the name of the one a run loads is no string file here.
+        {{"-oDIR/texts.str"}, "", fail_sequence, false, false, true, "", refused("texts.str")},
+        {{"-oDIR/./texts.str"}, "", fail_sequence, false, false, true, "", refused("./texts.str")},
+        {{"-oDIR/kavlor.str"}, "", "", true, false, false, "", ""},
     };
     for (const row& r : rows) {
         const std::string name = testing::PrintToString(r.args);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/run_settings.hpp"
+#include "driver/command_line.hpp"
 #include "driver/options.hpp"
 #include "profile/profile_report.hpp"
 #include "profile/profile_state.hpp"
@@ -117,6 +118,31 @@ void check_settings() {
     }
 }
 
+// What the reading step gives: one request for each argument that is a known option, in
+// their order, with the values of -o and -u exactly what follows the letter.
+void check_requests(const std::vector<char*>& argv) {
+    constexpr std::string_view letters = option_letters;
+    const std::size_t argc = argv.size() - 1;
+    std::size_t next = 1;  // the first argument the next request may come from
+    for (const option_request& request : read_command_line(static_cast<int>(argc), argv.data())) {
+        const char letter = letters[static_cast<std::size_t>(request.kind)];
+        while (next < argc && !(argv[next][0] == '-' && argv[next][1] == letter)) {
+            if (argv[next][0] == '-' && argv[next][1] != '\0' &&
+                letters.find(argv[next][1]) != std::string_view::npos) {
+                __builtin_trap();  // a known option was passed over
+            }
+            ++next;
+        }
+        const bool has_value =
+            request.kind == option_kind::output_file || request.kind == option_kind::upp;
+        if (next >= argc || has_value != (request.value != nullptr) ||
+            (has_value && request.value != argv[next] + 2) || request.topic[2] != '\0') {
+            __builtin_trap();
+        }
+        ++next;
+    }
+}
+
 // Puts everything the option step and the profile touch back to how a run starts.
 void reset_run(bool opened_files) {
     if (settings.out_file != nullptr) {
@@ -173,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    check_requests(argv);
 
     // The same dice for the same input, so that a finding repeats.
     std::srand(1);

@@ -8,32 +8,17 @@
 #include "text/missing_keys.hpp"
 #include "text/output_channel.hpp"
 
-#ifdef __SSE2__
+// With SSE2 (every x86-64) a lookup compares eight key tags at a time in a vector register.
+// Elsewhere, and wherever KAVLOR_PORTABLE_SCAN asks for it so that this form is built and
+// tested, it compares the key heads in plain code.
+#if defined(__SSE2__) && !defined(KAVLOR_PORTABLE_SCAN)
+#define KAVLOR_SSE2_SCAN 1
 #include <emmintrin.h>
 #endif
 
 string_table strings;
 
 namespace {
-
-// A lookup compares the key tags of this many entries at a time, side by side in vector
-// registers, without a branch.
-constexpr std::size_t tag_block = 64;
-constexpr std::size_t tag_slots = (entry_slots + tag_block - 1) / tag_block * tag_block;
-
-// What the lookups keep of each entry beside the table, made at each load from its entries.
-struct lookup_index {
-    // Two bytes of each key, mixed from its first four, so that a lookup rejects most entries
-    // at eight to a vector compare. The slots after the last entry may hold anything: a
-    // lookup never takes them.
-    std::array<std::uint16_t, tag_slots> key_tags{};
-    // The first four bytes of each key, zero-padded: an entry whose tag agrees is rejected or
-    // taken on this one comparison, unless the keys are longer.
-    std::array<std::uint32_t, entry_slots> key_heads{};
-    // strlen of each text, so a match is written without scanning it again.
-    std::array<std::uint32_t, entry_slots> text_lengths{};
-};
-lookup_index table_index;
 
 // The head of the first four bytes of a key, zero-padded behind its terminator. Each byte is
 // read only when the one before it is no terminator, without a loop: every lookup pays it.
@@ -56,10 +41,10 @@ constexpr std::uint16_t key_tag(std::uint32_t head) {
 
 // Records every line that starts with a colon and holds a second one as an entry: the key
 // runs up to that colon, which becomes its terminator, and the text is the rest.
-void collect_entries(string_table& table) {
-    table.entry_count = 0;
-    for (std::int32_t i = 0; i < table.line_count; ++i) {
-        char* line = table.line_table[static_cast<std::size_t>(i)];
+void collect_entries() {
+    strings.entry_count = 0;
+    for (std::int32_t i = 0; i < strings.line_count; ++i) {
+        char* line = strings.line_table[static_cast<std::size_t>(i)];
         if (line[0] != ':') {
             continue;
         }
@@ -68,16 +53,17 @@ void collect_entries(string_table& table) {
             continue;
         }
         *colon = '\0';
-        const auto slot = static_cast<std::size_t>(table.entry_count++);
-        table.entries[slot] = {line + 1, colon + 1};
-        table_index.key_heads[slot] = key_head(line + 1);
-        table_index.key_tags[slot] = key_tag(table_index.key_heads[slot]);
+        const auto slot = static_cast<std::size_t>(strings.entry_count++);
+        strings.entries[slot] = {line + 1, colon + 1};
+        lookup_index& index = strings.index;
+        index.key_heads[slot] = key_head(line + 1);
+        index.key_tags[slot] = key_tag(index.key_heads[slot]);
         // The text ends at the NUL that replaced its line break, or at a NUL of the file.
-        table_index.text_lengths[slot] = static_cast<std::uint32_t>(std::strlen(colon + 1));
+        index.text_lengths[slot] = static_cast<std::uint32_t>(std::strlen(colon + 1));
     }
 }
 
-#ifdef __SSE2__
+#ifdef KAVLOR_SSE2_SCAN
 // Bit i is set when tags[i] is the tag in every lane of `wanted`, for 16 tags.
 std::uint64_t agreeing_sixteen(const std::uint16_t* tags, __m128i wanted) {
     const auto* lanes = reinterpret_cast<const __m128i*>(tags);
@@ -86,31 +72,22 @@ std::uint64_t agreeing_sixteen(const std::uint16_t* tags, __m128i wanted) {
     // All-ones and all-zeros lanes stay so when narrowed to bytes, in order.
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
 }
-#endif
 
 // Bit i is set when tags[i] is `tag`, for the tag_block tags from `tags` on. Every tag of the
-// block is compared, without an early exit or a branch: with SSE2 (every x86-64) that is
-// eight vector compares of eight tags, elsewhere the compiler does what it can with the loop.
+// block is compared, without an early exit or a branch: eight vector compares of eight tags.
 inline std::uint64_t agreeing_tags(const std::uint16_t* tags, std::uint16_t tag) {
     static_assert(tag_block == 64, "four groups of sixteen tags");
-#ifdef __SSE2__
     const __m128i wanted = _mm_set1_epi16(static_cast<short>(tag));
     return agreeing_sixteen(tags, wanted) | agreeing_sixteen(tags + 16, wanted) << 16 |
            agreeing_sixteen(tags + 32, wanted) << 32 | agreeing_sixteen(tags + 48, wanted) << 48;
-#else
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < tag_block; ++i) {
-        bits |= static_cast<std::uint64_t>(tags[i] == tag) << i;
-    }
-    return bits;
-#endif
 }
+#endif
 
-// Whether entry `slot`, whose tag agrees with that of `key`, has exactly that key. The head
-// holds the whole of a key shorter than four bytes, terminator included; beyond that, the
-// rest of the two keys decides.
+// Whether entry `slot` has exactly the key `key`, whose head is `head`. The head holds the
+// whole of a key shorter than four bytes, terminator included; beyond that, the rest of the
+// two keys decides.
 bool key_matches(std::size_t slot, const char* key, std::uint32_t head) {
-    if (table_index.key_heads[slot] != head) {
+    if (strings.index.key_heads[slot] != head) {
         return false;
     }
     if ((head >> 24) == 0) {
@@ -128,6 +105,18 @@ bool key_matches(std::size_t slot, const char* key, std::uint32_t head) {
 
 using text_writer = void (*)(std::string_view);
 
+// Hands the text of entry `slot` to `write` when its key is exactly `key`, with head `head`;
+// returns 1 when it did, 0 otherwise.
+template <typename Writer>
+int write_if_match(std::size_t slot, const char* key, std::uint32_t head, Writer& write) {
+    if (!key_matches(slot, key, head)) {
+        return 0;
+    }
+    write(std::string_view(strings.entries[slot].text, strings.index.text_lengths[slot]));
+    return 1;
+}
+
+#ifdef KAVLOR_SSE2_SCAN
 // Hands the text of every entry whose key is exactly `key`, with head `head`, to `write`, in
 // file order; returns how many there were. Every entry is looked at: its tag among the tags
 // of its block, and the few whose tags agree more closely.
@@ -137,20 +126,45 @@ int write_matches(const char* key, std::uint32_t head, Writer write) {
     const auto count = static_cast<std::size_t>(strings.entry_count);
     int written = 0;
     for (std::size_t block = 0; block < count; block += tag_block) {
-        std::uint64_t bits = agreeing_tags(&table_index.key_tags[block], tag);
+        std::uint64_t bits = agreeing_tags(&strings.index.key_tags[block], tag);
         if (count - block < tag_block) {
             bits &= (std::uint64_t{1} << (count - block)) - 1;  // slots past the last entry
         }
         for (; bits != 0; bits &= bits - 1) {
             const std::size_t slot = block + static_cast<std::size_t>(std::countr_zero(bits));
-            if (key_matches(slot, key, head)) {
-                write(std::string_view(strings.entries[slot].text, table_index.text_lengths[slot]));
-                ++written;
-            }
+            written += write_if_match(slot, key, head, write);
         }
     }
     return written;
 }
+#else
+// Hands the text of every entry whose key is exactly `key`, with head `head`, to `write`, in
+// file order; returns how many there were. Every entry is looked at: the heads of four
+// entries at a time, with one branch for the four, as a match is rare; the four one by one
+// only where a head agrees. Measured against one branch per entry and against tags
+// compared four at a time inside a 64-bit word, this is the fastest plain form.
+template <typename Writer>
+int write_matches(const char* key, std::uint32_t head, Writer write) {
+    const auto count = static_cast<std::size_t>(strings.entry_count);
+    const std::uint32_t* heads = strings.index.key_heads.data();
+    const auto agrees = [heads, head](std::size_t slot) {
+        return static_cast<unsigned>(heads[slot] == head);
+    };
+    int written = 0;
+    std::size_t slot = 0;
+    for (; slot + 4 <= count; slot += 4) {
+        if ((agrees(slot) | agrees(slot + 1) | agrees(slot + 2) | agrees(slot + 3)) != 0) {
+            for (std::size_t i = slot; i < slot + 4; ++i) {
+                written += write_if_match(i, key, head, write);
+            }
+        }
+    }
+    for (; slot < count; ++slot) {
+        written += write_if_match(slot, key, head, write);
+    }
+    return written;
+}
+#endif
 
 template <typename Writer>
 int write_matches(const char* key, Writer write) {
@@ -173,12 +187,14 @@ void show_fallback(const char* missed, text_writer write) {
 
 bool fill_string_table(const char* path) {
     strings.entry_count = 0;
+    strings.path.clear();
     strings.file = read_text_lines(path, strings.text_buffer, strings.line_table);
     strings.line_count = strings.file.code;
     if (strings.line_count <= 0) {
         return false;
     }
-    collect_entries(strings);
+    collect_entries();
+    strings.path = path;
     return true;
 }
 
@@ -193,6 +209,7 @@ int load_string_table() {
 void release_string_table() {
     forget_missing_keys();
     strings.text_buffer.reset();
+    strings.path.clear();
     strings.entry_count = 0;
     strings.line_count = 0;
     strings.file = {};
@@ -217,7 +234,8 @@ void show_help(const char* topic) {
     for (std::int32_t i = 0; i < strings.entry_count; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         if (std::strncmp(strings.entries[slot].key, topic, 2) == 0) {
-            out_line(std::string_view(strings.entries[slot].text, table_index.text_lengths[slot]));
+            out_line(
+                std::string_view(strings.entries[slot].text, strings.index.text_lengths[slot]));
             ++written;
         }
     }

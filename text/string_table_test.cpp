@@ -184,12 +184,13 @@ std::string table_with_key_at(int count, const std::set<int>& at) {
 }
 
 TEST(StringTable, MatchesAtTheEdgesOfTheLookupBlocks) {
-    // A lookup takes the entries 64 at a time: the last slot of a block, the first of the
-    // next and the last entry are where an off-by-one would lose or invent a match.
-    for (int count : {63, 64, 65, 127, 128, 129, 298}) {
+    // The SSE2 lookup takes the entries 64 at a time, the plain one four at a time: the last
+    // slot of a block, the first of the next and the last entry are where an off-by-one
+    // would lose or invent a match.
+    for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 63, 64, 65, 127, 128, 129, 298}) {
         std::set<int> at;
         std::string expected;
-        for (int slot : {0, 62, 63, 64, 65, 127, 128, 191, 192, 255, 256, count - 1}) {
+        for (int slot : {0, 3, 4, 62, 63, 64, 65, 127, 128, 191, 192, 255, 256, count - 1}) {
             if (slot < count && at.insert(slot).second) {
                 expected += "slot ";
                 expected += std::to_string(slot);
@@ -218,6 +219,19 @@ TEST(StringTable, SlotsPastTheLastEntryNeverMatch) {
         EXPECT_EQ(lookup_output(table_with_key_at(count, {}), [] { show_string("dr7"); }),
                   "Error: String not Found\n");
     }
+}
+
+TEST(StringTable, KnowsThePathItWasLoadedFrom) {
+    temp_dir dir;
+    const std::string path = dir.write("texts.str", ":k:v\n");
+    ASSERT_TRUE(fill_string_table(path.c_str()));
+    EXPECT_EQ(strings.path, path);
+    release_string_table();
+    EXPECT_EQ(strings.path, "") << "released";
+    ASSERT_TRUE(fill_string_table(path.c_str()));
+    EXPECT_FALSE(fill_string_table(dir.file("missing.str").c_str()));
+    EXPECT_EQ(strings.path, "") << "a failed load after a loaded one";
+    release_string_table();
 }
 
 TEST(StringTable, FailedLoadsKeepTheirCodeAndPrintNothing) {
