@@ -18,6 +18,7 @@
 #include "driver/options.hpp"
 #include "profile/profile_report.hpp"
 #include "profile/profile_state.hpp"
+#include "text/output_channel.hpp"
 #include "text/string_table.hpp"
 
 namespace {
@@ -145,9 +146,8 @@ void check_requests(const std::vector<char*>& argv) {
 
 // Puts everything the option step and the profile touch back to how a run starts.
 void reset_run(bool opened_files) {
-    if (settings.out_file != nullptr) {
-        std::fclose(settings.out_file);
-    }
+    close_output_file();  // hands over what the channel gathered for it first
+    hand_over_output();
     settings = run_settings{};
     current_profile = profile_state{};
     std::clearerr(stdin);
