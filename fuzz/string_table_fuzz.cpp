@@ -250,6 +250,7 @@ void write_into_every_buffering() {
         std::string bytes;
         std::vector<char> buffer;
         std::FILE* stream = open_string_stream(bytes, how, buffer);
+        hand_over_output();  // what the lookups before gathered belongs to the null stream
         settings.out_file = stream;
         show_string_format(rating_keys[0], score_argument);
         for (const char* key : fixed_keys) {
@@ -315,10 +316,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     look_up_everything("");
     if (expand_formats) {
-        expand_every_text(process.null_stream);
+        expand_every_text();
         write_into_every_buffering();
     }
 
+    hand_over_output();
     release_string_table();
     settings = run_settings{};
     return 0;
