@@ -54,12 +54,12 @@ class Session:
         """Everything the pane has shown, the scrolled-off lines included."""
         return self.tmux("capture-pane", "-p", "-J", "-S", "-", "-E", "-", "-t", "kavlor")
 
-    def start(self, work, settings, program):
-        """Starts `program` in the folder `work` with the environment `settings` added. The
-        shell around it keeps its exit status: tmux may mark the pane dead without ever
-        learning the status of what ran in it."""
+    def start(self, work, settings, command):
+        """Starts `command`, a list, in the folder `work` with the environment `settings`
+        added. The shell around it keeps its exit status: tmux may mark the pane dead without
+        ever learning the status of what ran in it."""
         kept = shlex.quote(self.status_file)
-        command = f"{shlex.quote(program)}; echo $? >{kept}.new && mv {kept}.new {kept}"
+        command = f"{shlex.join(command)}; echo $? >{kept}.new && mv {kept}.new {kept}"
         self.tmux("new-session", "-d", "-s", "kavlor", *WINDOW, "-c", work,
                   *[a for s in settings for a in ("-e", s)], command)
 
@@ -96,10 +96,11 @@ def main():
         shutil.copy2(os.path.join(harness.REPO, harness.STRING_FILE), work)
         session = Session(folder)
         run_env = harness.run_environment(fake_time_lib, harness.DEFAULT_SECOND)
+        command = harness.command_line(kavlor, [], run_env)
         settings = [f"{k}={run_env[k]}" for k in ("LD_PRELOAD", "KAVLOR_FAKE_TIME", "ASAN_OPTIONS",
                                                    "UBSAN_OPTIONS") if k in run_env]
         try:
-            session.start(work, settings, kavlor)
+            session.start(work, settings, command)
             steps = [("first question", "y", 1), ("second question", "n", 2)]
             for what, answer, times in steps:
                 if not session.wait_for(what, lambda: session.screen().count(asked) >= times):
