@@ -87,6 +87,8 @@ _shipped_string_files = [STRING_FILE]
 # The emulator's command line that every program is started under (--emulator), as a list;
 # empty for programs of this machine.
 _emulator = []
+# The stdout modes that stdout_modes has said it leaves out.
+_told_left_out = set()
 # Keys typed on a terminal stdin too early would be read before the program asks; this long
 # after it asked, a program that does not wait has ended.
 _TYPING_GRACE = 0.3
@@ -113,11 +115,6 @@ class HostOnly(Exception):
         self.reason = HOST_ONLY[need]
 
 
-def emulated():
-    """Whether the programs run under an emulator (--emulator)."""
-    return bool(_emulator)
-
-
 def stdout_modes():
     """The STDOUT_MODES a run can have: all of them, but under the emulator not those in
     HOST_ONLY. Prints, once for each of those, that it is left out and why."""
@@ -127,9 +124,6 @@ def stdout_modes():
             print(f"SKIP stdout {mode}: under the emulator, {HOST_ONLY[mode]}")
             _told_left_out.add(mode)
     return [m for m in STDOUT_MODES if m not in left_out]
-
-
-_told_left_out = set()
 
 
 def command_line(program, args, env):
@@ -182,7 +176,7 @@ def add_binary_options(parser):
     parser.add_argument("--emulator", metavar="COMMAND",
                         help="a qemu-user command line, split as a shell would, that runs the "
                              "cross-built program and libraries (e.g. \"qemu-aarch64 -L "
-                             "/usr/aarch64-linux-gnu\"); give it as --emulator=COMMAND")
+                             "/usr/aarch64-linux-gnu\")")
 
 
 def binaries(options):
@@ -365,9 +359,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
     failing_write: (stream, n): the n-th write of that stream fails (see run_environment).
     Raises HostOnly for a run the emulator cannot give, before anything is started.
     """
-    if _emulator:
-        if stdout in HOST_ONLY:
-            raise HostOnly(stdout)
+    if _emulator and stdout in HOST_ONLY:
+        raise HostOnly(stdout)
     result = Result()
     with tempfile.TemporaryDirectory(prefix="kavlor-run-") as scratch:
         if callable(setup):

@@ -2,7 +2,7 @@
 """An interactive session in a real terminal, as a person has it: kavlor runs in tmux on the
 shipped string file, is answered y and then n at its question, and must have shown two
 profiles and ended with status 0. Exits with 77, which ctest counts as skipped, where tmux is
-not installed.
+not installed. Under an emulator (--emulator) tmux's shell starts the program under it.
 
     python3 tmux_session.py --kavlor build/kavlor --fake-time-lib build/tests/libfake_time.so
 """
@@ -18,7 +18,6 @@ import time
 
 import harness
 
-SKIPPED = 77
 WAIT_SECONDS = 20
 WINDOW = ["-x", "100", "-y", "40"]
 
@@ -88,7 +87,7 @@ def main():
     kavlor, fake_time_lib = harness.binaries(parser.parse_args())
     if shutil.which("tmux") is None:
         print("tmux is not installed: the terminal session is skipped")
-        return SKIPPED
+        return harness.SKIPPED
     asked = question()
     with tempfile.TemporaryDirectory(prefix="kavlor-tmux-") as folder:
         work = os.path.join(folder, "work")
