@@ -30,6 +30,32 @@ else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
 endif()
 
+# cpack labels the .deb with the architecture dpkg gives for this machine, which a cross
+# build's programs are not for: dpkg-architecture (dpkg-dev) names theirs from the compiler's
+# GNU triplet (aarch64-linux-gnu: arm64). dpkg-shlibdeps then reads the dependencies off the
+# libraries of that architecture, which Debian's multiarch installs beside the host's
+# (libc6:arm64; scripts/install-deps --arm64).
+if(CMAKE_CROSSCOMPILING AND NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    find_program(KAVLOR_DPKG_ARCHITECTURE dpkg-architecture)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+        OUTPUT_VARIABLE kavlor_target_triplet OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE kavlor_dumpmachine_status)
+    set(kavlor_deb_architecture "")
+    if(KAVLOR_DPKG_ARCHITECTURE AND kavlor_dumpmachine_status EQUAL 0)
+        execute_process(COMMAND ${KAVLOR_DPKG_ARCHITECTURE} -t ${kavlor_target_triplet}
+                -qDEB_HOST_ARCH
+            OUTPUT_VARIABLE kavlor_deb_architecture OUTPUT_STRIP_TRAILING_WHITESPACE
+            ERROR_QUIET)
+    endif()
+    if(kavlor_deb_architecture)
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${kavlor_deb_architecture})
+    else()
+        message(WARNING "The Debian architecture of ${kavlor_target_triplet} is unknown "
+            "(dpkg-architecture, in dpkg-dev, tells it): the .deb would be labelled with "
+            "this machine's. Set CPACK_DEBIAN_PACKAGE_ARCHITECTURE to make it.")
+    endif()
+endif()
+
 # The programs name the string file of the prefix they were configured for, and the .deb
 # installs under /usr: cpack says so when the two differ.
 set(CPACK_KAVLOR_CONFIGURED_PREFIX "${CMAKE_INSTALL_PREFIX}")

@@ -546,6 +546,8 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
         kavlor = row.program(kavlor)
     try:
         program, arguments = kavlor, row.args if args is None else args
+        if row.without_dev and stdin is None and harness.under_emulator():
+            raise harness.HostOnly(harness.WITHOUT_DEV)
         if row.without_dev and stdin is None:
             program, arguments = WITHOUT_DEV[0], [*WITHOUT_DEV[1:], kavlor, *arguments]
         return harness.run(program, fake_time_lib, arguments,

@@ -5,6 +5,12 @@ the dice roll the same on every run. Its standard streams can be connected in th
 or a script would connect them: a file, /dev/null, /dev/full, a pipe, a closed descriptor, a
 pseudo-terminal, or a pipe that stdbuf makes line-buffered or unbuffered. Standard input may
 also be a terminal on which keys are typed once the program asks for them.
+
+A cross-built program runs under an emulator given with --emulator, a qemu-user command line
+such as "qemu-aarch64 -L /usr/aarch64-linux-gnu" (the build passes its
+CMAKE_CROSSCOMPILING_EMULATOR), and so do the preloaded libraries, built for the same machine.
+The few ways of running that only the host can give it are in HOST_ONLY: rows that need them
+are skipped there, each with its reason.
 """
 
 import atexit
@@ -13,8 +19,9 @@ import os
 import pathlib
 import pty
 import resource
-import signal
+import shlex
 import shutil
+import signal
 import stat
 import subprocess
 import tempfile
@@ -49,6 +56,8 @@ DIRECTORY = "a directory"        # stdin: the scratch folder itself
 TERMINAL = "terminal"            # stdout: a pseudo-terminal; stdin: one with a keyboard
 LINE_BUFFERED = "line-buffered"  # stdout: a pipe, line-buffered by stdbuf -oL
 UNBUFFERED = "unbuffered"        # stdout: a pipe, unbuffered by stdbuf -o0
+# Not a way to connect a stream: a run in a mount namespace whose /dev is empty.
+WITHOUT_DEV = "without /dev"
 STDBUF_MODES = {LINE_BUFFERED: "-oL", UNBUFFERED: "-o0"}
 # The stdout modes in which the program must write the same bytes as into a plain pipe.
 STDOUT_MODES = [PIPE, TERMINAL, LINE_BUFFERED, UNBUFFERED]
@@ -90,9 +99,64 @@ _failing_writes_lib = None
 # without it, every kavlor*.str there).
 _shipped_string_files = sorted(name for name in os.listdir(REPO)
                                if name.startswith("kavlor") and name.endswith(".str"))
+# The emulator's command line that every program is started under (--emulator), as a list;
+# empty for programs of this machine.
+_emulator = []
+# The stdout modes that stdout_modes has said it leaves out.
+_told_left_out = set()
 # Keys typed on a terminal stdin too early would be read before the program asks; this long
 # after it asked, a program that does not wait has ended.
 _TYPING_GRACE = 0.3
+
+
+# Why a run cannot happen under the emulator, by what it needs. stdbuf works by preloading
+# its own library, which is the host's and cannot load into the emulated program (qemu passes
+# the environment on), so the program would run with its usual buffering.
+HOST_ONLY = {
+    LINE_BUFFERED: "stdbuf -oL preloads the host's libstdbuf, which the emulated program "
+                   "cannot load",
+    UNBUFFERED: "stdbuf -o0 preloads the host's libstdbuf, which the emulated program "
+                "cannot load",
+    WITHOUT_DEV: "unshare and sh start the program themselves, outside the emulator",
+}
+
+
+def under_emulator():
+    """Whether the programs run under an emulator (--emulator)."""
+    return bool(_emulator)
+# The exit status by which ctest counts a script as skipped (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+
+class HostOnly(Exception):
+    """Raised by run for a run that needs what only the host gives (see HOST_ONLY)."""
+
+    def __init__(self, need):
+        super().__init__(HOST_ONLY[need])
+        self.reason = HOST_ONLY[need]
+
+
+def stdout_modes():
+    """The STDOUT_MODES a run can have: all of them, but under the emulator not those in
+    HOST_ONLY. Prints, once for each of those, that it is left out and why."""
+    left_out = [m for m in STDOUT_MODES if _emulator and m in HOST_ONLY]
+    for mode in left_out:
+        if mode not in _told_left_out:
+            print(f"SKIP stdout {mode}: under the emulator, {HOST_ONLY[mode]}")
+            _told_left_out.add(mode)
+    return [m for m in STDOUT_MODES if m not in left_out]
+
+
+def command_line(program, args, env):
+    """The command that starts `program` with `args`, for the environment `env`, which it may
+    change. Under the emulator: the emulator's command with the program after it, and the
+    preloaded libraries moved from `env` to qemu's -E, which sets them for the emulated
+    program alone; left in the environment, the host's loader would load them into qemu."""
+    if not _emulator:
+        return [program, *args]
+    preload = env.pop("LD_PRELOAD", None)
+    guest = ["-E", f"LD_PRELOAD={preload}"] if preload else []
+    return [*_emulator, *guest, program, *args]
 
 
 def merged_asan_options(existing):
@@ -137,6 +201,10 @@ def add_binary_options(parser):
     parser.add_argument("--installed-prefix", metavar="PREFIX",
                         help="the program is installed in PREFIX with the shipped string files "
                              "(without it, the runs use a copy installed in a scratch prefix)")
+    parser.add_argument("--emulator", metavar="COMMAND",
+                        help="a qemu-user command line, split as a shell would, that runs the "
+                             "cross-built program and libraries (e.g. \"qemu-aarch64 -L "
+                             "/usr/aarch64-linux-gnu\")")
 
 
 def binaries(options):
@@ -145,9 +213,11 @@ def binaries(options):
     install_copy), unless --installed-prefix says where it is installed already. Records
     where the build installs the string file, which every run's record then shows as
     INSTALLED, the failing-writes library and the shipped string files, where given."""
-    global _installed_string_file, _failing_writes_lib, _shipped_string_files
+    global _installed_string_file, _failing_writes_lib, _shipped_string_files, _emulator
     global _shipped_folder_from_program
     _limit_file_size()
+    if options.emulator:
+        _emulator = shlex.split(options.emulator)
     if options.shipped_string_file:
         _shipped_string_files = options.shipped_string_file
     if options.installed_string_file:
@@ -434,7 +504,10 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
     scratch folder, which setup and the snapshots then see as the scratch folder.
     label: the name of the case, printed at once when the run has to be stopped.
     A run that outlives `timeout` or writes more than OUTPUT_LIMIT is killed (Result.hung).
+    Raises HostOnly for a run the emulator cannot give, before anything is started.
     """
+    if _emulator and stdout in HOST_ONLY:
+        raise HostOnly(stdout)
     result = Result()
     with tempfile.TemporaryDirectory(prefix="kavlor-run-") as top:
         scratch = os.path.join(top, os.fsdecode(folder)) if folder else top
@@ -444,7 +517,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
         elif setup:
             write_files(scratch, setup)
         result.files_before = snapshot(scratch)
-        command = [kavlor, *args]
+        env = run_environment(fake_time_lib, seconds, failing_write)
+        command = command_line(kavlor, args, env)
         if stdout in STDBUF_MODES:
             command = ["stdbuf", STDBUF_MODES[stdout], *command]
         # stdin's bytes or file stand apart from the names of the other ways.
@@ -498,7 +572,7 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             stderr_stream = subprocess.PIPE if stderr == PIPE else subprocess.DEVNULL
             # A preexec function is unsafe in a threaded caller: only where it has work.
             proc = subprocess.Popen(command, cwd=scratch,
-                                    env=run_environment(fake_time_lib, seconds, failing_write),
+                                    env=env,
                                     stdin=stdin_stream, stdout=stdout_stream,
                                     stderr=stderr_stream,
                                     preexec_fn=prepare_child if open_files or file_size or to_close
@@ -630,8 +704,9 @@ def unmatched(wanted, rows):
 
 def run_table(label, rows, check, keep=None, failed=0):
     """Checks each row (anything with a name) that keep(row) keeps; check(row) returns its
-    problems. Prints the failures and a count, and returns the exit status; `failed` counts
-    failures found before."""
+    problems. Prints the failures and a count, and returns the exit status: 1 on a failure,
+    else SKIPPED where every row kept was skipped as host only (see HOST_ONLY), else 0;
+    `failed` counts failures found before."""
     if not rows:
         print(f"FAIL {label}: the table has no rows", flush=True)
         return 1
@@ -640,16 +715,25 @@ def run_table(label, rows, check, keep=None, failed=0):
     if named_twice:
         print(f"FAIL rows named twice: {named_twice}")
         return 1
-    passed = 0
+    passed = skipped = 0
     for row in rows:
         if keep and not keep(row):
             continue
-        if report(row.name, check(row)):
+        try:
+            problems = check(row)
+        except HostOnly as host_only:
+            print(f"SKIP {row.name}: under the emulator, {host_only.reason}")
+            skipped += 1
+            continue
+        if report(row.name, problems):
             passed += 1
         else:
             failed += 1
-    print(f"{label}: {passed} passed, {failed} failed", flush=True)
-    return 1 if failed else 0
+    shown = f", {skipped} skipped (host only)" if skipped else ""
+    print(f"{label}: {passed} passed, {failed} failed{shown}", flush=True)
+    if failed:
+        return 1
+    return SKIPPED if skipped and not passed else 0
 
 
 def report(name, problems):

@@ -8,7 +8,8 @@ buffer and corrupted the heap. Each row runs twice on a plain pipe, as it is and
 output file; the pipe's bytes, and the output file of a run with -o, are then what every other
 way must show: a pseudo-terminal (where each LF becomes CR LF), a line-buffered pipe and an
 unbuffered one. Every run must end on its own with status 0 and nothing on stderr but the
-line that names the keys a small fixture has no entry for.
+line that names the keys a small fixture has no entry for. Under an emulator (--emulator)
+the stdbuf ways are left out, as the harness says.
 
     python3 stdout_table.py --kavlor build/kavlor --fake-time-lib build/tests/libfake_time.so
 """
@@ -137,7 +138,7 @@ def check_row(row, kavlor, fake_time_lib):
     reference_file = run(to_file_args, b"", harness.PIPE).file(OUT_FILE)
     if reference_file is None:
         return problems + [f"pipe: the run with -o{OUT_FILE} made no file"]
-    for stdout in harness.STDOUT_MODES:
+    for stdout in harness.stdout_modes():
         for args, stdin, reference in ((row.args, row.stdin, screen.stdout),
                                        (to_file_args, b"", reference_file)):
             label = f"{stdout}, {' '.join(args) or 'no arguments'}"

@@ -2,7 +2,7 @@
 """An interactive session in a real terminal, as a person has it: kavlor runs in tmux on the
 shipped string file, is answered y and then n at its question, and must have shown two
 profiles and ended with status 0. Exits with 77, which ctest counts as skipped, where tmux is
-not installed.
+not installed. Under an emulator (--emulator) tmux's shell starts the program under it.
 
     python3 tmux_session.py --kavlor build/kavlor --fake-time-lib build/tests/libfake_time.so
 """
@@ -18,7 +18,6 @@ import time
 
 import harness
 
-SKIPPED = 77
 WAIT_SECONDS = 20
 WINDOW = ["-x", "100", "-y", "40"]
 
@@ -54,12 +53,12 @@ class Session:
         """Everything the pane has shown, the scrolled-off lines included."""
         return self.tmux("capture-pane", "-p", "-J", "-S", "-", "-E", "-", "-t", "kavlor")
 
-    def start(self, work, settings, program):
-        """Starts `program` in the folder `work` with the environment `settings` added. The
-        shell around it keeps its exit status: tmux may mark the pane dead without ever
-        learning the status of what ran in it."""
+    def start(self, work, settings, command):
+        """Starts `command`, a list, in the folder `work` with the environment `settings`
+        added. The shell around it keeps its exit status: tmux may mark the pane dead without
+        ever learning the status of what ran in it."""
         kept = shlex.quote(self.status_file)
-        command = f"{shlex.quote(program)}; echo $? >{kept}.new && mv {kept}.new {kept}"
+        command = f"{shlex.join(command)}; echo $? >{kept}.new && mv {kept}.new {kept}"
         self.tmux("new-session", "-d", "-s", "kavlor", *WINDOW, "-c", work,
                   *[a for s in settings for a in ("-e", s)], command)
 
@@ -88,7 +87,7 @@ def main():
     kavlor, fake_time_lib = harness.binaries(parser.parse_args())
     if shutil.which("tmux") is None:
         print("tmux is not installed: the terminal session is skipped")
-        return SKIPPED
+        return harness.SKIPPED
     asked = question()
     with tempfile.TemporaryDirectory(prefix="kavlor-tmux-") as folder:
         work = os.path.join(folder, "work")
@@ -96,10 +95,11 @@ def main():
         shutil.copy2(os.path.join(harness.REPO, harness.STRING_FILE), work)
         session = Session(folder)
         run_env = harness.run_environment(fake_time_lib, harness.DEFAULT_SECOND)
+        command = harness.command_line(kavlor, [], run_env)
         settings = [f"{k}={run_env[k]}" for k in ("LD_PRELOAD", "KAVLOR_FAKE_TIME", "ASAN_OPTIONS",
                                                    "UBSAN_OPTIONS") if k in run_env]
         try:
-            session.start(work, settings, kavlor)
+            session.start(work, settings, command)
             steps = [("first question", "y", 1), ("second question", "n", 2)]
             for what, answer, times in steps:
                 if not session.wait_for(what, lambda: session.screen().count(asked) >= times):
