@@ -38,7 +38,7 @@ std::string full_path() {
     return path + string_file_name;
 }
 
-void say(const std::string& line) {
+void write_line(const std::string& line) {
     std::fprintf(stderr, "kavlor: %s\n", line.c_str());
 }
 
@@ -51,11 +51,11 @@ void say_shipped_copies() {
             continue;
         }
         found = true;
-        say(std::string(copy.use) + ": cp " + printable_name(shell_word(path)) + " " +
+        write_line(std::string(copy.use) + ": cp " + printable_name(shell_word(path)) + " " +
             copy.copy_as);
     }
     if (!found) {
-        say(std::string("no shipped string file is installed; ") + string_file_name +
+        write_line(std::string("no shipped string file is installed; ") + string_file_name +
             " comes with the sources");
     }
 }
@@ -66,14 +66,14 @@ void report_load_failure(const file_facts& facts) {
     std::printf("Error: Cannot load textfile - Error code %d\n", facts.code);
     std::printf("\nError: Cannot load %s text file!\n\n", string_file_name);
     reason_words words;
-    say(printable_name(full_path()) + ": " + describe_read_failure(facts, words));
+    write_line(printable_name(full_path()) + ": " + describe_read_failure(facts, words));
     if (facts.code == read_too_many_lines && facts.crlf_pairs > 0) {
-        say("it holds " + std::to_string(facts.crlf_pairs) + " CR LF " +
+        write_line("it holds " + std::to_string(facts.crlf_pairs) + " CR LF " +
             (facts.crlf_pairs == 1 ? "pair" : "pairs") + ", and each counts as two line breaks");
-        say(std::string("to use LF alone: sed -i 's/\\r$//' ") + string_file_name);
+        write_line(std::string("to use LF alone: sed -i 's/\\r$//' ") + string_file_name);
     }
     say_shipped_copies();
     if (isatty(STDIN_FILENO) == 1) {
-        say("press Enter to end");
+        write_line("press Enter to end");
     }
 }
