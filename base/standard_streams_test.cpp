@@ -3,57 +3,49 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
+#include <initializer_list>
 
 namespace {
 
-// What the guard did in a child process that closed `closed` first (and, with `limit`, could
-// open no descriptor above it): the guard's result, errno, and for each of descriptors 0 to
-// 2, whether it is a directory that refuses writes. Encoded in the child's exit status.
-struct guard_outcome {
-    int result = 0;
-    int error = 0;
-    bool placeholder[3] = {};
-};
-
-guard_outcome run_guard(std::initializer_list<int> closed, rlim_t limit = 0) {
-    const pid_t child = fork();
-    if (child == 0) {
+// Closes descriptors of 0, 1 and 2 for the length of a test and puts the originals back
+// afterwards, so that gtest's own output is unharmed. No fork: it cannot run under every
+// emulator the suite runs in.
+class closed_standard_descriptors {
+public:
+    explicit closed_standard_descriptors(std::initializer_list<int> closed) {
         for (const int fd : closed) {
+            saved_[static_cast<std::size_t>(fd)] = fcntl(fd, F_DUPFD_CLOEXEC, 10);
             close(fd);
         }
-        if (limit != 0) {
-            const rlimit lower{limit, limit};
-            setrlimit(RLIMIT_NOFILE, &lower);
-        }
-        const int result = guard_standard_descriptors();
-        const int error = result >= 0 ? errno : 0;
-        int bits = 0;
+    }
+    ~closed_standard_descriptors() {
         for (int fd = 0; fd <= 2; ++fd) {
-            struct stat st {};
-            const bool refuses = write(fd, "x", 0) < 0 || write(fd, "x", 1) < 0;
-            if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && refuses) {
-                bits |= 1 << fd;
+            const int saved = saved_[static_cast<std::size_t>(fd)];
+            if (saved >= 0) {
+                dup2(saved, fd);
+                close(saved);
             }
         }
-        // result -1..2 as 0..3, EMFILE or not, and the three bits.
-        _exit((result + 1) | (error == EMFILE ? 4 : 0) | bits << 3);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const int code = WEXITSTATUS(status);
-    guard_outcome outcome;
-    outcome.result = (code & 3) - 1;
-    outcome.error = (code & 4) != 0 ? EMFILE : 0;
-    for (int fd = 0; fd <= 2; ++fd) {
-        outcome.placeholder[fd] = (code >> (3 + fd) & 1) != 0;
-    }
-    return outcome;
+    closed_standard_descriptors(const closed_standard_descriptors&) = delete;
+    closed_standard_descriptors& operator=(const closed_standard_descriptors&) = delete;
+
+private:
+    std::array<int, 3> saved_ = {-1, -1, -1};
+};
+
+// Whether `fd` is a directory open for reading only, which no write can reach.
+bool is_placeholder(int fd) {
+    struct stat st {};
+    const int flags = fcntl(fd, F_GETFL);
+    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && flags != -1 &&
+           (flags & O_ACCMODE) == O_RDONLY;
 }
 
 TEST(GuardStandardDescriptors, FillsEachClosedOneWithADirectory) {
@@ -66,14 +58,23 @@ TEST(GuardStandardDescriptors, FillsEachClosedOneWithADirectory) {
         {"stderr", {2}},     {"all three", {0, 1, 2}},
     };
     for (const row& r : rows) {
-        const guard_outcome outcome = run_guard(r.closed);
-        EXPECT_EQ(outcome.result, -1) << r.name;
+        int result = 0;
+        std::array<bool, 3> placeholder{};
+        {
+            closed_standard_descriptors closed(r.closed);
+            result = guard_standard_descriptors();
+            for (int fd = 0; fd <= 2; ++fd) {
+                placeholder[static_cast<std::size_t>(fd)] = is_placeholder(fd);
+            }
+        }
+        EXPECT_EQ(result, -1) << r.name;
         for (int fd = 0; fd <= 2; ++fd) {
             bool was_closed = false;
             for (const int c : r.closed) {
                 was_closed = was_closed || c == fd;
             }
-            EXPECT_EQ(outcome.placeholder[fd], was_closed) << r.name << ", descriptor " << fd;
+            EXPECT_EQ(placeholder[static_cast<std::size_t>(fd)], was_closed)
+                << r.name << ", descriptor " << fd;
         }
     }
 }
@@ -81,9 +82,21 @@ TEST(GuardStandardDescriptors, FillsEachClosedOneWithADirectory) {
 // With no descriptor to spare, a closed stdout cannot be filled: the guard says which and
 // why, and the program must not run.
 TEST(GuardStandardDescriptors, SaysWhichCouldNotBeFilled) {
-    const guard_outcome outcome = run_guard({1}, 1);
-    EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(outcome.error, EMFILE);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    int result = 0;
+    int error = 0;
+    {
+        closed_standard_descriptors closed({1});
+        const rlimit none_free{1, before.rlim_max};
+        if (setrlimit(RLIMIT_NOFILE, &none_free) == 0) {
+            result = guard_standard_descriptors();
+            error = errno;
+            setrlimit(RLIMIT_NOFILE, &before);
+        }
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(error, EMFILE);
 }
 
 }  // namespace
