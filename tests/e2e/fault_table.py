@@ -19,7 +19,8 @@ import sys
 from dataclasses import dataclass, field
 
 import harness
-from harness import CLOSED, DEVNULL, DIRECTORY, FULL, PIPE, PIPE_AT_END, STRING_FILE, TERMINAL
+from harness import (CLOSED, DEVNULL, DIRECTORY, FULL, HANGUP, PIPE, PIPE_AT_END, STRING_FILE,
+                     TERMINAL)
 from harness import OUT_FILE as OUT
 WRITE_FAILED = b"Error: Cannot write output\n"
 # The line that names a stream whose writes failed, before WRITE_FAILED.
@@ -431,6 +432,12 @@ ROWS = [
         status=1, lost_output=lost(b"big.txt", b"File too large"), stdout_is=b""),
     Row("stdout full, the output file complete", args=[f"-o{OUT}", "-n3000"], stdout=FULL,
         status=1, lost_output=SCREEN_FULL, out_file="reference"),
+    # The terminal goes away while kavlor writes to it.
+    Row("terminal closed during a count of two billion", args=["-n2147483647"], stdin=DEVNULL,
+        stdout=HANGUP, status=1, lost_output=lost(b"standard output", b"Input/output error")),
+    Row("terminal closed, the output file complete", args=[f"-o{OUT}", "-n3000"],
+        stdout=HANGUP, status=1, lost_output=lost(b"standard output", b"Input/output error"),
+        out_file="reference"),
     Row("stdout loses every write from the second on, a count of two billion",
         args=["-n2147483647"], stdin=DEVNULL, failing_write=("stdout", "2+"), status=1,
         lost_output=SCREEN_FULL),

@@ -54,6 +54,9 @@ FULL = "/dev/full"
 PIPE_AT_END = "pipe at its end"  # stdin: a pipe whose writer closes at once
 DIRECTORY = "a directory"        # stdin: the scratch folder itself
 TERMINAL = "terminal"            # stdout: a pseudo-terminal; stdin: one with a keyboard
+# stdout: a pseudo-terminal that is closed once the program has shown something on it, as
+# when its window goes away; what it showed is the result's stdout
+HANGUP = "terminal that closes"
 LINE_BUFFERED = "line-buffered"  # stdout: a pipe, line-buffered by stdbuf -oL
 UNBUFFERED = "unbuffered"        # stdout: a pipe, unbuffered by stdbuf -o0
 # Not a way to connect a stream: a run in a mount namespace whose /dev is empty.
@@ -564,7 +567,7 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                 opened.append(stdout_stream)
             elif stdout == TERMINAL and keyboard is not None:
                 master, stdout_stream = keyboard, stdin_stream
-            elif stdout == TERMINAL:
+            elif stdout in (TERMINAL, HANGUP):
                 master, stdout_stream = terminal_pair()
                 slaves.append(stdout_stream)
             else:
@@ -585,6 +588,11 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             budget = _Budget(proc)
             screen_chunks, out_chunks, err_chunks = [], [], []
             arrived = threading.Condition()
+            if stdout == HANGUP:
+                screen_chunks.append(os.read(master, 65536))
+                os.close(master)
+                master = None
+                screen_chunks.append(b"")  # what the screen showed ends here
             readers = [_reader(master, screen_chunks, budget)] if master is not None else []
             if proc.stdout:
                 readers.append(_reader(proc.stdout.fileno(), out_chunks, budget,
@@ -618,7 +626,7 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             result.hung = bool(result.stopped)
             if result.hung and label is not None:
                 print(f"STOPPED {label}: {result.stopped}", flush=True)
-            out = b"".join(screen_chunks if master is not None else out_chunks)
+            out = b"".join(screen_chunks if stdout in (TERMINAL, HANGUP) else out_chunks)
             result.stdout = unnamed(out, top)
             result.stderr = unnamed(b"".join(err_chunks), top)
             result.status = None if result.hung else proc.returncode
