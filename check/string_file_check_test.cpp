@@ -16,6 +16,7 @@
 
 #include "base/build_info.hpp"
 #include "base/run_settings.hpp"
+#include "profile/dice.hpp"
 #include "profile/profile_report.hpp"
 #include "tests/support/capture.hpp"
 #include "tests/support/every_key_file.hpp"
@@ -405,7 +406,7 @@ TEST(ShippedStringFiles, EveryRolledProfileShowsItsTexts) {
             const std::vector<std::string_view> fallback_lines = lines_of(fallback);
             ASSERT_FALSE(fallback_lines.empty());
             settings.alt_mode = alt;
-            std::srand(20261220);
+            seed_dice(20261220);
             for (int i = 0; i < 5000; ++i) {
                 profile_step();
             }

@@ -9,6 +9,7 @@
 #include "driver/diagnostics.hpp"
 #include "driver/keyboard.hpp"
 #include "driver/options.hpp"
+#include "profile/dice.hpp"
 #include "profile/profile_report.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"
@@ -59,7 +60,7 @@ bool close_down() {
 
 int run_program(int argc, char** argv) {
     guard_standard_descriptors();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    seed_dice(static_cast<unsigned>(std::time(nullptr)));
     int status = 0;
     if (load_string_table() == 0) {
         std::puts("\nError: Cannot load kavlor.str text file!\n");

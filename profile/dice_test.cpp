@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+
+#include "profile/profile_state.hpp"
 #include "tests/support/scripted_dice.hpp"
 
 namespace {
@@ -57,6 +61,30 @@ TEST(Roll, TakesOneDrawPerDie) {
     roll(20);
     roll(1000);
     EXPECT_EQ(dice.taken(), 3u);
+}
+
+TEST(SeedDice, DrawsWhatRandDrawsAfterTheSameSeed) {
+    // 0 and 1 seed the same in the C library; the others are a time seed and the extremes.
+    for (const unsigned seed : {0u, 1u, 2u, 20261220u, 1766200000u, UINT_MAX}) {
+        std::srand(seed);
+        seed_dice(seed);
+        for (int i = 0; i < 1000000; ++i) {
+            const int expected = std::rand();
+            const int drawn = c_library_draw();
+            ASSERT_EQ(drawn, expected) << "seed " << seed << ", draw " << i;
+        }
+    }
+}
+
+TEST(SeedDice, SeedingAgainStartsTheSameRowAgain) {
+    seed_dice(77);
+    const int first = c_library_draw();
+    const int second = c_library_draw();
+    seed_dice(78);
+    c_library_draw();
+    seed_dice(77);
+    EXPECT_EQ(c_library_draw(), first);
+    EXPECT_EQ(c_library_draw(), second);
 }
 
 TEST(Bound, LimitsToTheRange) {
