@@ -22,6 +22,9 @@ struct dice_generator {
     // still names. Its fields are the C library's own and never read here.
     random_data data{};
     bool seeded = false;
+    // Where random_r puts each number: a local would cost every draw the stack protector's
+    // check.
+    std::int32_t drawn = 0;
 };
 dice_generator generator;
 
@@ -38,9 +41,8 @@ int c_library_draw() {
     if (!generator.seeded) {
         seed_dice(1);  // as rand before any srand
     }
-    std::int32_t draw = 0;
-    random_r(&generator.data, &draw);
-    return draw;
+    random_r(&generator.data, &generator.drawn);
+    return generator.drawn;
 }
 
 #else
@@ -55,20 +57,3 @@ int c_library_draw() {
 }
 
 #endif
-
-std::int32_t roll(std::int32_t sides) {
-    if (sides < 2) {
-        sides = 2;
-    }
-    if (sides > 256) {
-        sides = 256;
-    }
-    const auto draw = static_cast<std::uint32_t>(current_profile.draw());
-    const std::uint32_t remainder = draw % 100000u;
-    return static_cast<std::int32_t>(remainder * static_cast<std::uint32_t>(sides) / 100000u) + 1;
-}
-
-std::int32_t bound(std::int32_t value, std::int32_t low, std::int32_t high) {
-    const std::int32_t t = value > low ? value : low;
-    return t < high ? t : high;
-}

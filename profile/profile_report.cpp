@@ -21,7 +21,7 @@ constexpr std::int32_t last_plain_cd = 49;
 void show_rating(rating_slot slot) {
     const rating& r = current_profile.ratings[slot];
     rating_key_buffer key;
-    show_string(compose_rating_key(r.key_prefix.data(), r.value, key));
+    show_string(rating_key(slot, r, key));
 }
 
 void show_cd_and_id() {
