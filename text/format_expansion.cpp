@@ -1,5 +1,6 @@
 #include "text/format_expansion.hpp"
 
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -48,18 +49,51 @@ const char* parse_conversion(const char* p, string_conversion& conversion) {
     return *p == 's' ? p + 1 : nullptr;
 }
 
-void write_spaces(std::FILE* out, std::size_t count) {
+// The pieces of one expansion, gathered so that a line as short as the score's reaches the
+// stream in one call rather than three. The bytes and their order are those of the pieces.
+struct gathered_bytes {
+    std::FILE* out = nullptr;
+    std::array<char, 256> bytes;
+    std::size_t used = 0;
+};
+
+// Hands what is gathered to the stream.
+void hand_over(gathered_bytes& gathered) {
+    if (gathered.used > 0) {
+        write_bytes(gathered.out, std::string_view(gathered.bytes.data(), gathered.used));
+        gathered.used = 0;
+    }
+}
+
+// Adds the bytes; what is gathered goes out first when they do not fit, and bytes that would
+// not fit even then go straight to the stream.
+void gather(gathered_bytes& gathered, std::string_view bytes) {
+    if (bytes.size() > gathered.bytes.size() - gathered.used) {
+        hand_over(gathered);
+        if (bytes.size() > gathered.bytes.size()) {
+            write_bytes(gathered.out, bytes);
+            return;
+        }
+    }
+    std::memcpy(gathered.bytes.data() + gathered.used, bytes.data(), bytes.size());
+    gathered.used += bytes.size();
+}
+
+// Adds `count` spaces.
+void gather_spaces(gathered_bytes& gathered, std::size_t count) {
     static constexpr char spaces[] =
         "                                                                ";
     constexpr std::size_t block = sizeof spaces - 1;
     while (count > 0) {
         const std::size_t n = count < block ? count : block;
-        write_bytes(out, std::string_view(spaces, n));
+        gather(gathered, std::string_view(spaces, n));
         count -= n;
     }
 }
 
-void write_conversion(std::FILE* out, const string_conversion& conversion, const char* argument) {
+// Adds the argument as the conversion shows it: cut to the precision, padded to the width.
+void gather_conversion(gathered_bytes& out, const string_conversion& conversion,
+                       const char* argument) {
     std::size_t length = std::strlen(argument);
     if (conversion.precision >= 0 && static_cast<std::size_t>(conversion.precision) < length) {
         length = static_cast<std::size_t>(conversion.precision);
@@ -67,17 +101,19 @@ void write_conversion(std::FILE* out, const string_conversion& conversion, const
     const std::size_t width = static_cast<std::size_t>(conversion.width);
     const std::size_t padding = width > length ? width - length : 0;
     if (!conversion.left_justify) {
-        write_spaces(out, padding);
+        gather_spaces(out, padding);
     }
-    write_bytes(out, std::string_view(argument, length));
+    gather(out, std::string_view(argument, length));
     if (conversion.left_justify) {
-        write_spaces(out, padding);
+        gather_spaces(out, padding);
     }
 }
 
 }  // namespace
 
-void write_format(std::FILE* out, const char* format, const char* argument) {
+void write_format(std::FILE* stream, const char* format, const char* argument) {
+    gathered_bytes out;
+    out.out = stream;
     const char* literal = format;  // start of the bytes not yet written
     // Only a '%' needs a look; strchr finds the next one faster than a loop of our own.
     for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p, '%')) {
@@ -87,17 +123,18 @@ void write_format(std::FILE* out, const char* format, const char* argument) {
             ++p;  // a lone '%' stays part of the literal text
             continue;
         }
-        write_bytes(out, std::string_view(literal, static_cast<std::size_t>(p - literal)));
+        gather(out, std::string_view(literal, static_cast<std::size_t>(p - literal)));
         if (after != nullptr) {
-            write_conversion(out, conversion, argument);
+            gather_conversion(out, conversion, argument);
             p = after;
         } else {
-            write_byte(out, '%');
+            gather(out, "%");
             p += 2;
         }
         literal = p;
     }
-    write_bytes(out, literal);
+    gather(out, literal);
+    hand_over(out);
 }
 
 format_census count_conversions(const char* format) {
