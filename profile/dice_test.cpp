@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "profile/profile_state.hpp"
 #include "tests/support/scripted_dice.hpp"
@@ -65,13 +66,20 @@ TEST(Roll, TakesOneDrawPerDie) {
 
 TEST(SeedDice, DrawsWhatRandDrawsAfterTheSameSeed) {
     // 0 and 1 seed the same in the C library; the others are a time seed and the extremes.
+    // All of rand's numbers are drawn first: where the dice have no generator of their own
+    // they draw from rand's.
+    constexpr int draws = 1000000;
+    std::vector<int> expected(draws);
     for (const unsigned seed : {0u, 1u, 2u, 20261220u, 1766200000u, UINT_MAX}) {
         std::srand(seed);
+        for (int& number : expected) {
+            number = std::rand();
+        }
         seed_dice(seed);
-        for (int i = 0; i < 1000000; ++i) {
-            const int expected = std::rand();
+        for (int i = 0; i < draws; ++i) {
             const int drawn = c_library_draw();
-            ASSERT_EQ(drawn, expected) << "seed " << seed << ", draw " << i;
+            ASSERT_EQ(drawn, expected[static_cast<std::size_t>(i)])
+                << "seed " << seed << ", draw " << i;
         }
     }
 }
