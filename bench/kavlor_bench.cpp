@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/run_settings.hpp"
+#include "profile/dice.hpp"
 #include "profile/profile_report.hpp"
 #include "profile/profile_roll.hpp"
 #include "profile/profile_state.hpp"
@@ -146,14 +147,14 @@ bool load_shipped(benchmark::State& state) {
 }
 
 // What kavlor -n1000000 -s -oFILE does a million times: roll the code and the ratings with the
-// C library's rand, and print the profile through the string table.
+// dice, and print the profile through the string table.
 void BM_profile_step(benchmark::State& state) {
     memory_output out;
     if (!load_shipped(state)) {
         return;
     }
     current_profile = profile_state{};
-    std::srand(1);
+    seed_dice(1);
     for (auto _ : state) {
         profile_step();
         out.next();
@@ -166,7 +167,7 @@ BENCHMARK(BM_profile_step);
 void BM_roll_only(benchmark::State& state) {
     current_profile = profile_state{};
     settings = run_settings{};
-    std::srand(1);
+    seed_dice(1);
     for (auto _ : state) {
         roll_upp();
         roll_ratings();
@@ -181,7 +182,7 @@ void BM_report_only(benchmark::State& state) {
         return;
     }
     current_profile = profile_state{};
-    std::srand(1);
+    seed_dice(1);
     roll_upp();
     roll_ratings();
     for (auto _ : state) {
@@ -192,9 +193,20 @@ void BM_report_only(benchmark::State& state) {
 }
 BENCHMARK(BM_report_only);
 
-// The floor of a profile: its 28 draws of rand, nothing else.
+// The floor of a profile: its 28 draws, nothing else; the dice's own generator against rand,
+// which draws the same numbers behind a lock.
+void BM_dice_28_draws(benchmark::State& state) {
+    seed_dice(1);
+    for (auto _ : state) {
+        for (int i = 0; i < 28; ++i) {
+            benchmark::DoNotOptimize(c_library_draw());
+        }
+    }
+}
+BENCHMARK(BM_dice_28_draws);
+
 void BM_rand_28_draws(benchmark::State& state) {
-    std::srand(1);
+    std::srand(1);  // rand's own generator, to compare with
     for (auto _ : state) {
         for (int i = 0; i < 28; ++i) {
             benchmark::DoNotOptimize(std::rand());

@@ -13,6 +13,7 @@
 #include "check/looked_up_keys.hpp"
 #include "check/string_file_report.hpp"
 #include "check/utf8_width.hpp"
+#include "profile/dice.hpp"
 #include "profile/profile_report.hpp"
 #include "tests/support/capture.hpp"
 #include "tests/support/checked_report.hpp"
@@ -105,7 +106,7 @@ TEST(ShippedStringFiles, EveryRolledProfileShowsItsTexts) {
             const std::vector<std::string_view> fallback_lines = lines_of(fallback);
             ASSERT_FALSE(fallback_lines.empty());
             settings.alt_mode = alt;
-            std::srand(20261220);
+            seed_dice(20261220);
             for (int i = 0; i < 5000; ++i) {
                 profile_step();
             }

@@ -52,11 +52,11 @@ void say_shipped_copies() {
         }
         found = true;
         write_line(std::string(copy.use) + ": cp " + printable_name(shell_word(path)) + " " +
-            copy.copy_as);
+                   copy.copy_as);
     }
     if (!found) {
         write_line(std::string("no shipped string file is installed; ") + string_file_name +
-            " comes with the sources");
+                   " comes with the sources");
     }
 }
 
@@ -69,7 +69,8 @@ void report_load_failure(const file_facts& facts) {
     write_line(printable_name(full_path()) + ": " + describe_read_failure(facts, words));
     if (facts.code == read_too_many_lines && facts.crlf_pairs > 0) {
         write_line("it holds " + std::to_string(facts.crlf_pairs) + " CR LF " +
-            (facts.crlf_pairs == 1 ? "pair" : "pairs") + ", and each counts as two line breaks");
+                   (facts.crlf_pairs == 1 ? "pair" : "pairs") +
+                   ", and each counts as two line breaks");
         write_line(std::string("to use LF alone: sed -i 's/\\r$//' ") + string_file_name);
     }
     say_shipped_copies();

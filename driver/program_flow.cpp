@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 #include "base/run_settings.hpp"
@@ -11,6 +10,7 @@
 #include "driver/keyboard.hpp"
 #include "driver/load_failure.hpp"
 #include "driver/options.hpp"
+#include "profile/dice.hpp"
 #include "profile/profile_report.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"
@@ -68,7 +68,7 @@ int run_program(int argc, char** argv) {
         report_unguarded_descriptor(fd, errno);
         return 1;
     }
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    seed_dice(static_cast<unsigned>(std::time(nullptr)));
     int status = 0;
     if (load_string_table() == 0) {
         report_load_failure(strings.file);

@@ -16,6 +16,7 @@
 #include "base/run_settings.hpp"
 #include "driver/command_line.hpp"
 #include "driver/options.hpp"
+#include "profile/dice.hpp"
 #include "profile/profile_report.hpp"
 #include "profile/profile_state.hpp"
 #include "text/output_channel.hpp"
@@ -202,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_requests(argv);
 
     // The same dice for the same input, so that a finding repeats.
-    std::srand(1);
+    seed_dice(1);
     const int help_shown = parse_options(static_cast<int>(argv.size() - 1), argv.data());
     check_settings();
     if (help_shown == 0) {

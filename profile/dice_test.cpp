@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "profile/profile_state.hpp"
 #include "tests/support/scripted_dice.hpp"
 
 namespace {
@@ -57,6 +62,37 @@ TEST(Roll, TakesOneDrawPerDie) {
     roll(20);
     roll(1000);
     EXPECT_EQ(dice.taken(), 3u);
+}
+
+TEST(SeedDice, DrawsWhatRandDrawsAfterTheSameSeed) {
+    // 0 and 1 seed the same in the C library; the others are a time seed and the extremes.
+    // All of rand's numbers are drawn first: where the dice have no generator of their own
+    // they draw from rand's.
+    constexpr int draws = 1000000;
+    std::vector<int> expected(draws);
+    for (const unsigned seed : {0u, 1u, 2u, 20261220u, 1766200000u, UINT_MAX}) {
+        std::srand(seed);
+        for (int& number : expected) {
+            number = std::rand();
+        }
+        seed_dice(seed);
+        for (int i = 0; i < draws; ++i) {
+            const int drawn = c_library_draw();
+            ASSERT_EQ(drawn, expected[static_cast<std::size_t>(i)])
+                << "seed " << seed << ", draw " << i;
+        }
+    }
+}
+
+TEST(SeedDice, SeedingAgainStartsTheSameRowAgain) {
+    seed_dice(77);
+    const int first = c_library_draw();
+    const int second = c_library_draw();
+    seed_dice(78);
+    c_library_draw();
+    seed_dice(77);
+    EXPECT_EQ(c_library_draw(), first);
+    EXPECT_EQ(c_library_draw(), second);
 }
 
 TEST(Bound, LimitsToTheRange) {

@@ -21,18 +21,26 @@ constexpr std::int32_t last_plain_cd = 49;
 void show_rating(rating_slot slot) {
     const rating& r = current_profile.ratings[slot];
     rating_key_buffer key;
-    show_string(compose_rating_key(r.key_prefix.data(), r.value, key));
+    show_string(rating_key(slot, r, key));
 }
 
-void show_cd_and_id() {
-    out_line(" ");
+// The report's separators, lines of one space: each written in one call, and two in a row in
+// one call together.
+constexpr std::string_view space_line = " \n";
+constexpr std::string_view two_space_lines = " \n \n";
+
+// Writes a separator, the cd texts, the id texts unless the dice were equal, and then
+// `lines_after`.
+void show_cd_and_id(std::string_view lines_after) {
+    out_text(space_line);
     show_rating(slot_cd);
     if (current_profile.ratings[slot_cd].value <= last_plain_cd) {
         show_rating(slot_id);
     }
-    out_line(" ");
+    out_text(lines_after);
 }
 
+// Writes the score line and the separator after it.
 void show_score() {
     char score[2 * decimal_buffer_size];
     format_decimal(current_profile.ratings[slot_score].value, score);
@@ -40,7 +48,7 @@ void show_score() {
     score[whole] = '.';
     format_decimal(current_profile.ratings[slot_tenths].value, score + whole + 1);
     show_string_format(current_profile.ratings[slot_score].key_prefix.data(), score);
-    out_line(" ");
+    out_text(two_space_lines);  // the end of the score's line, and the line after
 }
 
 }  // namespace
@@ -56,8 +64,7 @@ void profile_step() {
 void print_profile() {
     if (settings.alt_mode) {
         show_rating(slot_dv);
-        show_cd_and_id();
-        out_line(" ");
+        show_cd_and_id(two_space_lines);
         return;
     }
     // The code line in one write: the label, the six characters and the line feed of the
@@ -75,7 +82,6 @@ void print_profile() {
     for (rating_slot slot : {slot_dr, slot_al, slot_dv, slot_st, slot_ld, slot_re, slot_tl}) {
         show_rating(slot);
     }
-    show_cd_and_id();
+    show_cd_and_id(space_line);
     show_score();
-    out_line(" ");
 }

@@ -34,7 +34,9 @@ using rating_table = std::array<rating, rating_count>;
 inline constexpr std::array<std::string_view, rating_count> rating_prefixes = {
     "spf", "spf", "cd", "id", "dr", "al", "dv", "st", "ld", "re", "tl"};
 
-// A die's raw draw; the program always uses the C library's rand.
+// A die's raw draw. The program always uses c_library_draw: the next number of rand's
+// generator, drawn from the dice's own copy of it where the C library has random_r (seeded
+// with seed_dice), else rand itself. Returns 0..RAND_MAX.
 using draw_function = int (*)();
 int c_library_draw();
 

@@ -48,6 +48,12 @@ using rating_key_buffer = std::array<char, sizeof(rating::key_prefix) + decimal_
 // is cut to seven.
 const char* compose_rating_key(std::string_view prefix, std::int32_t value, rating_key_buffer& key);
 
+// The key of `r`, which sits in table slot `slot`: what compose_rating_key makes of its prefix
+// and value. Returns a key made once for the whole run when the prefix is the slot's own and
+// the value 0..99, which every rolled rating is; otherwise composes it into `key` and returns
+// key.data(). Either stays valid while `key` does.
+const char* rating_key(std::size_t slot, const rating& r, rating_key_buffer& key);
+
 // Calls visit(key, context) once for every key the report can look up from the rating table,
 // in slot order: the score key "spf" (slot 0's prefix alone), then cd1..cd20, cd51..cd70,
 // id1..id20, dr0..dr15, al0..al15, dv0..dv15, st0..st15, ld0..ld15, re0..re15, tl0..tl15.

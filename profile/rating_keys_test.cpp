@@ -88,6 +88,34 @@ bool in_ranges(const slot_values& values, std::int32_t v) {
     return false;
 }
 
+// Every slot with every value near the rolled ones and the extremes, with its own prefix and
+// with others: the key the report looks up is the one composed from prefix and value.
+TEST(RatingKey, IsTheComposedKey) {
+    std::vector<std::int32_t> values = {INT32_MIN, -100, INT32_MAX, 1000};
+    for (std::int32_t v = -12; v <= 130; ++v) {
+        values.push_back(v);
+    }
+    const std::string_view other_prefixes[] = {"", "x", "dr", "cd", "abcdefg"};
+    for (std::size_t slot = 0; slot < rating_count; ++slot) {
+        std::vector<rating> ratings(1, make_rating_table()[slot]);
+        for (const std::string_view prefix : other_prefixes) {
+            rating r;
+            prefix.copy(r.key_prefix.data(), prefix.size());
+            ratings.push_back(r);
+        }
+        for (rating r : ratings) {
+            for (const std::int32_t v : values) {
+                r.value = v;
+                rating_key_buffer composed;
+                rating_key_buffer given;
+                const std::string expected = compose_rating_key(r.key_prefix.data(), v, composed);
+                ASSERT_EQ(rating_key(slot, r, given), expected)
+                    << "slot " << slot << ", prefix " << r.key_prefix.data() << ", value " << v;
+            }
+        }
+    }
+}
+
 TEST(RatingKeys, RangesHoldEveryValueTheRollGivesAndNoMore) {
     std::array<std::set<std::int32_t>, rating_count> reached;
     for (const extreme_dice& d : extremes()) {

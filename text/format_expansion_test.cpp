@@ -91,6 +91,28 @@ TEST(ExpandFormat, PadsBeyondItsBlockOfSpaces) {
     EXPECT_EQ(expand("%-1000s.", "ab"), "ab" + std::string(998, ' ') + ".");
 }
 
+// Texts and arguments short and long, before and after a conversion and a width, come out
+// whole and in order.
+TEST(ExpandFormat, LongPiecesComeOutWholeAndInOrder) {
+    const std::size_t lengths[] = {0, 1, 100, 200, 254, 255, 256, 257, 300, 511, 512, 513, 2000};
+    for (const std::size_t before : lengths) {
+        for (const std::size_t argument_length : lengths) {
+            const std::string head(before, 'a');
+            const std::string argument(argument_length, 'b');
+            const std::string format = head + "%s|%s%%" + std::string(before / 2 + 1, 'c');
+            const std::string expected =
+                head + argument + "|" + argument + "%" + std::string(before / 2 + 1, 'c');
+            ASSERT_EQ(expand(format.c_str(), argument.c_str()), expected)
+                << "text of " << before << " bytes, argument of " << argument_length;
+        }
+        const std::string head(before, 'a');
+        const std::string padded = head + "%300s|%-260s.";
+        EXPECT_EQ(expand(padded.c_str(), "xy"),
+                  head + std::string(298, ' ') + "xy|xy" + std::string(258, ' ') + ".")
+            << "text of " << before << " bytes before a width";
+    }
+}
+
 // The count must agree with what the program's expansion does to the same text.
 TEST(CountConversions, AgreesWithTheExpansion) {
     struct row {
