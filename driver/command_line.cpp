@@ -45,35 +45,34 @@ help_topic topic_of(const char* value) {
 
 }  // namespace
 
-std::vector<option_request> read_command_line(int argc, const char* const* argv) {
-    std::vector<option_request> requests;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg[0] != '-' || arg[1] == '\0') {
-            continue;
-        }
-        const std::size_t letter = option_letters.find(arg[1]);
-        if (letter == std::string_view::npos) {
-            continue;
-        }
-        const char* value = arg + 2;
-        option_request request{.kind = static_cast<option_kind>(letter)};
-        switch (request.kind) {
-            case option_kind::output_file:
-            case option_kind::upp:
-                request.value = value;
-                break;
-            case option_kind::count:
-                request.count = read_count(value);
-                break;
-            case option_kind::help:
-                request.topic = topic_of(value);
-                break;
-            case option_kind::wide:
-            case option_kind::quiet:
-                break;
-        }
-        requests.push_back(request);
+bool read_option(const char* arg, option_request& request) {
+    if (arg[0] != '-' || arg[1] == '\0') {
+        return false;
     }
-    return requests;
+    const std::size_t letter = option_letters.find(arg[1]);
+    if (letter == std::string_view::npos) {
+        return false;
+    }
+    const char* value = arg + 2;
+    request = option_request{.kind = static_cast<option_kind>(letter)};
+    switch (request.kind) {
+        case option_kind::output_file:
+        case option_kind::upp:
+            request.value = value;
+            break;
+        case option_kind::count:
+            request.count = read_count(value);
+            break;
+        case option_kind::help:
+            request.topic = topic_of(value);
+            break;
+        case option_kind::wide:
+        case option_kind::quiet:
+            break;
+    }
+    return true;
+}
+
+option_requests read_command_line(int argc, const char* const* argv) {
+    return option_requests(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,8 @@ TEST(ReadCommandLine, EachRequestWhereItsArgumentStands) {
 TEST(ReadCommandLine, ValuesPointIntoTheirArguments) {
     // An -o path reaches fopen as the command line gave it, without a copy.
     const char* argv[] = {"kavlor", "-oout", "-uAB", nullptr};
-    const std::vector<option_request> requests = read_command_line(3, argv);
+    const option_requests read = read_command_line(3, argv);
+    const std::vector<option_request> requests(read.begin(), read.end());
     ASSERT_EQ(requests.size(), 2U);
     EXPECT_EQ(requests[0].value, argv[1] + 2);
     EXPECT_EQ(requests[1].value, argv[2] + 2);
@@ -139,8 +141,25 @@ TEST(ReadCommandLine, ValuesPointIntoTheirArguments) {
 
 TEST(ReadCommandLine, OnlyTheArgumentsBeforeArgcAreRead) {
     const char* argv[] = {"kavlor", "-n1", "-w", nullptr};
-    EXPECT_EQ(read_command_line(2, argv).size(), 1U);
-    EXPECT_TRUE(read_command_line(1, argv).empty());
+    const option_requests one = read_command_line(2, argv);
+    EXPECT_EQ(std::distance(one.begin(), one.end()), 1);
+    const option_requests none = read_command_line(1, argv);
+    EXPECT_TRUE(none.begin() == none.end());
+    const option_requests no_name = read_command_line(0, argv);
+    EXPECT_TRUE(no_name.begin() == no_name.end()) << "an argv without even the program's name";
+}
+
+TEST(ReadCommandLine, TheSameRequestsEachTimeTheyAreWalked) {
+    const char* argv[] = {"kavlor", "x", "-n3", "--", "-oa", "-h", nullptr};
+    const option_requests requests = read_command_line(6, argv);
+    const std::vector<option_request> first(requests.begin(), requests.end());
+    const std::vector<option_request> second(requests.begin(), requests.end());
+    ASSERT_EQ(first.size(), 3U);
+    ASSERT_EQ(second.size(), 3U);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].kind, second[i].kind) << i;
+        EXPECT_EQ(first[i].value, second[i].value) << i;
+    }
 }
 
 }  // namespace

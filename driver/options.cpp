@@ -21,8 +21,8 @@ namespace {
 bool names_string_file(const char* path) {
     struct stat target {};
     struct stat loaded {};
-    return !strings.path.empty() && stat(path, &target) == 0 &&
-           stat(strings.path.c_str(), &loaded) == 0 && target.st_dev == loaded.st_dev &&
+    return strings.path[0] != '\0' && stat(path, &target) == 0 &&
+           stat(strings.path.data(), &loaded) == 0 && target.st_dev == loaded.st_dev &&
            target.st_ino == loaded.st_ino;
 }
 
@@ -76,7 +76,7 @@ void open_output_file(const char* path) {
 
 }  // namespace
 
-int carry_out_options(const std::vector<option_request>& requests) {
+int carry_out_options(const option_requests& requests) {
     bool help_requested = false;
     bool quiet_requested = false;
     help_topic topic{};

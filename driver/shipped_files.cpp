@@ -3,16 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <climits>
+#include <algorithm>
+#include <cstring>
 
 #include "base/build_info.hpp"
 
 namespace {
 
-bool is_regular_file(const std::string& path) {
+bool is_regular_file(const found_path& path) {
     struct stat facts {};
-    return stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+    return path.size > 0 && stat(path.bytes.data(), &facts) == 0 && S_ISREG(facts.st_mode);
 }
 
 // The folder that holds `path`: everything before its last '/', "/" for a file in the root,
@@ -22,57 +22,80 @@ std::string_view folder_of(std::string_view path) {
     if (slash == std::string_view::npos) {
         return {};
     }
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+    return std::string_view(path.data(), slash == 0 ? 1 : slash);
 }
 
-// `folder` followed by the relative path `steps`, each ".." taking off one name.
-std::string joined(std::string_view folder, std::string_view steps) {
-    std::string path(folder);
+// Appends `text` to `path`; false, with the path emptied, when it would not fit.
+bool append(found_path& path, std::string_view text) {
+    if (text.size() >= path.bytes.size() - path.size) {
+        path.size = 0;
+        path.bytes[0] = '\0';
+        return false;
+    }
+    std::memcpy(path.bytes.data() + path.size, text.data(), text.size());
+    path.size += text.size();
+    path.bytes[path.size] = '\0';
+    return true;
+}
+
+// `folder` followed by the relative path `steps`, each ".." taking off one name; an empty
+// path when the result would be too long for any system call.
+found_path joined(std::string_view folder, std::string_view steps) {
+    found_path path;
+    if (!append(path, folder)) {
+        return path;
+    }
     while (!steps.empty()) {
-        const std::size_t slash = steps.find('/');
-        const std::string_view step = steps.substr(0, slash);
-        steps = slash == std::string_view::npos ? std::string_view{} : steps.substr(slash + 1);
+        // Cut without substr, whose range check would tie the program to the C++ library.
+        const std::size_t slash = std::min(steps.find('/'), steps.size());
+        const std::string_view step(steps.data(), slash);
+        steps.remove_prefix(slash == steps.size() ? slash : slash + 1);
         if (step.empty() || step == ".") {
             continue;
         }
         if (step == "..") {
-            const std::size_t last = path.rfind('/');
-            path.resize(last == std::string::npos || last == 0 ? 1 : last);
+            const std::size_t last = path.view().rfind('/');
+            path.size = last == std::string_view::npos || last == 0 ? 1 : last;
+            path.bytes[path.size] = '\0';
             continue;
         }
-        if (!path.ends_with('/')) {
-            path += '/';
+        if ((!path.view().ends_with('/') && !append(path, "/")) || !append(path, step)) {
+            return path;
         }
-        path += step;
     }
     return path;
 }
 
-// This process's program file, or the empty string where /proc does not say.
-std::string running_program() {
-    std::array<char, PATH_MAX> path{};
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size() || path[0] != '/') {
+// This process's program file, or an empty path where /proc does not say.
+found_path running_program() {
+    found_path path;
+    const ssize_t length = readlink("/proc/self/exe", path.bytes.data(), path.bytes.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.bytes.size() ||
+        path.bytes[0] != '/') {
         return {};
     }
-    return std::string(path.data(), static_cast<std::size_t>(length));
+    path.size = static_cast<std::size_t>(length);
+    path.bytes[path.size] = '\0';
+    return path;
 }
 
 }  // namespace
 
-std::string find_shipped_file(std::string_view program, std::string_view from_program,
-                              std::string_view configured, std::string_view name) {
+found_path find_shipped_file(std::string_view program, std::string_view from_program,
+                             std::string_view configured, std::string_view name) {
     if (!program.empty()) {
-        const std::string folder = from_program.starts_with('/')
-                                       ? std::string(from_program)
-                                       : joined(folder_of(program), from_program);
-        std::string path = joined(folder, name);
-        if (is_regular_file(path)) {
-            return path;
+        const found_path folder = from_program.starts_with('/')
+                                      ? joined(from_program, "")
+                                      : joined(folder_of(program), from_program);
+        if (folder.size > 0) {
+            const found_path path = joined(folder.view(), name);
+            if (is_regular_file(path)) {
+                return path;
+            }
         }
     }
     if (!configured.empty()) {
-        std::string path = joined(configured, name);
+        const found_path path = joined(configured, name);
         if (is_regular_file(path)) {
             return path;
         }
@@ -80,7 +103,7 @@ std::string find_shipped_file(std::string_view program, std::string_view from_pr
     return {};
 }
 
-std::string shipped_file_path(std::string_view name) {
-    return find_shipped_file(running_program(), shipped_folder_from_program,
+found_path shipped_file_path(std::string_view name) {
+    return find_shipped_file(running_program().view(), shipped_folder_from_program,
                              folder_of(installed_string_file), name);
 }

@@ -51,10 +51,10 @@ TEST(ShippedFiles, FoundBesideTheProgramThenWhereConfigured) {
         {"absolute folder", program, installed, "kavlor.str", installed + "/kavlor.str"},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(find_shipped_file(r.program, r.from_program, configured, r.file), r.found)
+        EXPECT_EQ(find_shipped_file(r.program, r.from_program, configured, r.file).view(), r.found)
             << r.name;
     }
-    EXPECT_EQ(find_shipped_file(program, "../share/kavlor", "", "kavlor.de.str"), "")
+    EXPECT_EQ(find_shipped_file(program, "../share/kavlor", "", "kavlor.de.str").view(), "")
         << "no configured folder";
 }
 

@@ -1,6 +1,7 @@
 #include "text/string_table.hpp"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -187,14 +188,15 @@ void show_fallback(const char* missed, text_writer write) {
 
 bool fill_string_table(const char* path) {
     strings.entry_count = 0;
-    strings.path.clear();
+    strings.path[0] = '\0';
     strings.file = read_text_lines(path, strings.text_buffer, strings.line_table);
     strings.line_count = strings.file.code;
     if (strings.line_count <= 0) {
         return false;
     }
     collect_entries();
-    strings.path = path;
+    // The file opened, so its path is shorter than PATH_MAX and fits.
+    std::snprintf(strings.path.data(), strings.path.size(), "%s", path);
     return true;
 }
 
@@ -209,7 +211,7 @@ int load_string_table() {
 void release_string_table() {
     forget_missing_keys();
     strings.text_buffer.reset();
-    strings.path.clear();
+    strings.path[0] = '\0';
     strings.entry_count = 0;
     strings.line_count = 0;
     strings.file = {};

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "text/text_lines.hpp"
 
@@ -38,8 +38,9 @@ struct lookup_index {
 // Everything the loaded table is. There is only ever the one below: the functions of this
 // header all work on it, and none takes a table.
 struct string_table {
-    // The path the table was loaded from, as it was given; empty while none is loaded.
-    std::string path;
+    // The path the table was loaded from, as it was given; empty while none is loaded. A
+    // longer path than this cannot be opened.
+    std::array<char, PATH_MAX> path{};
     text_buffer_ptr text_buffer;
     line_table_slots line_table{};
     // The reader's result: the line breaks, or its failure code.

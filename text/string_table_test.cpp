@@ -146,7 +146,11 @@ TEST(StringTable, MissedKeysAreNotedOnceInTheOrderFirstMet) {
         captured_output out;
         ASSERT_EQ(load_strings(fixture), 1);
         r.lookups();
-        EXPECT_EQ(missing_keys.keys, r.noted);
+        std::vector<std::string> noted;
+        for (std::size_t i = 0; i < missing_keys.count; ++i) {
+            noted.emplace_back(missing_key(i));
+        }
+        EXPECT_EQ(noted, r.noted);
     }
 }
 
@@ -225,12 +229,12 @@ TEST(StringTable, KnowsThePathItWasLoadedFrom) {
     temp_dir dir;
     const std::string path = dir.write("texts.str", ":k:v\n");
     ASSERT_TRUE(fill_string_table(path.c_str()));
-    EXPECT_EQ(strings.path, path);
+    EXPECT_EQ(std::string(strings.path.data()), path);
     release_string_table();
-    EXPECT_EQ(strings.path, "") << "released";
+    EXPECT_EQ(std::string(strings.path.data()), "") << "released";
     ASSERT_TRUE(fill_string_table(path.c_str()));
     EXPECT_FALSE(fill_string_table(dir.file("missing.str").c_str()));
-    EXPECT_EQ(strings.path, "") << "a failed load after a loaded one";
+    EXPECT_EQ(std::string(strings.path.data()), "") << "a failed load after a loaded one";
     release_string_table();
 }
 

@@ -1,0 +1,50 @@
+#include "driver/message_line.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/printable_name.hpp"
+#include "base/shell_word.hpp"
+
+message_line::message_line() {
+    text("kavlor: ");
+}
+
+message_line::~message_line() {
+    text("\n");
+    write_out();
+}
+
+message_line& message_line::text(std::string_view text) {
+    if (text.size() > bytes_.size() - used_) {
+        write_out();
+        if (text.size() > bytes_.size()) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            return *this;
+        }
+    }
+    std::memcpy(bytes_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+    return *this;
+}
+
+message_line& message_line::name(std::string_view name) {
+    escape_name(name, [this](std::string_view piece) { text(piece); });
+    return *this;
+}
+
+message_line& message_line::shell_word(std::string_view path) {
+    spell_shell_word(path, [this](std::string_view piece) { text(piece); });
+    return *this;
+}
+
+message_line& message_line::number(long long value) {
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%lld", value);
+    return text(std::string_view(digits, static_cast<std::size_t>(length)));
+}
+
+void message_line::write_out() {
+    std::fwrite(bytes_.data(), 1, used_, stderr);
+    used_ = 0;
+}

@@ -1,0 +1,33 @@
+// One line on standard error, composed whole so that it reaches the terminal in one write
+// and never interleaves with another writer's; a line longer than the buffer goes out in
+// pieces. Composing takes no memory of the heap: the program links no C++ library.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+class message_line {
+public:
+    // Starts the line with "kavlor: ".
+    message_line();
+    // Writes the line with its line feed.
+    ~message_line();
+    message_line(const message_line&) = delete;
+    message_line& operator=(const message_line&) = delete;
+
+    // Adds the text as it stands.
+    message_line& text(std::string_view text);
+    // Adds a name (a path, a key, an argument) with its control bytes escaped.
+    message_line& name(std::string_view name);
+    // Adds a path as one word of a shell command.
+    message_line& shell_word(std::string_view path);
+    // Adds a number in decimal.
+    message_line& number(long long value);
+
+private:
+    void write_out();
+
+    std::array<char, 4096> bytes_{};
+    std::size_t used_ = 0;
+};
