@@ -9,7 +9,7 @@
 #include "text/missing_keys.hpp"
 #include "text/output_channel.hpp"
 
-// With SSE2 (every x86-64) a lookup compares eight key tags at a time in a vector register.
+// With SSE2 (every x86-64) a lookup compares sixteen key tags at a time in a vector register.
 // Elsewhere, and wherever KAVLOR_PORTABLE_SCAN asks for it so that this form is built and
 // tested, it compares the key heads in plain code.
 #if defined(__SSE2__) && !defined(KAVLOR_PORTABLE_SCAN)
@@ -34,10 +34,10 @@ constexpr std::uint32_t key_head(const char* key) {
     return b0 | b1 << 8 | b2 << 16 | b3 << 24;
 }
 
-// The tag of a head: its top half after a multiplication that lets every byte of the head
+// The tag of a head: its top byte after a multiplication that lets every byte of the head
 // reach it, so keys that differ only in a digit (dr7, dr8) get different tags.
-constexpr std::uint16_t key_tag(std::uint32_t head) {
-    return static_cast<std::uint16_t>((head * 0x9e3779b1u) >> 16);
+constexpr std::uint8_t key_tag(std::uint32_t head) {
+    return static_cast<std::uint8_t>((head * 0x9e3779b1u) >> 24);
 }
 
 // Records every line that starts with a colon and holds a second one as an entry: the key
@@ -66,19 +66,16 @@ void collect_entries() {
 
 #ifdef KAVLOR_SSE2_SCAN
 // Bit i is set when tags[i] is the tag in every lane of `wanted`, for 16 tags.
-std::uint64_t agreeing_sixteen(const std::uint16_t* tags, __m128i wanted) {
-    const auto* lanes = reinterpret_cast<const __m128i*>(tags);
-    const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(lanes), wanted);
-    const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(lanes + 1), wanted);
-    // All-ones and all-zeros lanes stay so when narrowed to bytes, in order.
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+std::uint64_t agreeing_sixteen(const std::uint8_t* tags, __m128i wanted) {
+    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes, wanted)));
 }
 
 // Bit i is set when tags[i] is `tag`, for the tag_block tags from `tags` on. Every tag of the
-// block is compared, without an early exit or a branch: eight vector compares of eight tags.
-inline std::uint64_t agreeing_tags(const std::uint16_t* tags, std::uint16_t tag) {
+// block is compared, without an early exit or a branch: four vector compares of sixteen tags.
+inline std::uint64_t agreeing_tags(const std::uint8_t* tags, std::uint8_t tag) {
     static_assert(tag_block == 64, "four groups of sixteen tags");
-    const __m128i wanted = _mm_set1_epi16(static_cast<short>(tag));
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(tag));
     return agreeing_sixteen(tags, wanted) | agreeing_sixteen(tags + 16, wanted) << 16 |
            agreeing_sixteen(tags + 32, wanted) << 32 | agreeing_sixteen(tags + 48, wanted) << 48;
 }
@@ -123,7 +120,7 @@ int write_if_match(std::size_t slot, const char* key, std::uint32_t head, Writer
 // of its block, and the few whose tags agree more closely.
 template <typename Writer>
 int write_matches(const char* key, std::uint32_t head, Writer write) {
-    const std::uint16_t tag = key_tag(head);
+    const std::uint8_t tag = key_tag(head);
     const auto count = static_cast<std::size_t>(strings.entry_count);
     int written = 0;
     for (std::size_t block = 0; block < count; block += tag_block) {

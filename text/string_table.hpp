@@ -24,10 +24,10 @@ constexpr std::size_t tag_slots = (entry_slots + tag_block - 1) / tag_block * ta
 
 // What the lookups keep of each entry beside the entries, made at each load from them.
 struct lookup_index {
-    // Two bytes of each key, mixed from its first four, so that the SSE2 lookup rejects most
-    // entries eight to a vector compare; made in every build, so the record is the same in
+    // A byte of each key, mixed from its first four, so that the SSE2 lookup rejects most
+    // entries sixteen to a vector compare; made in every build, so the record is the same in
     // all. The slots after the last entry may hold anything: a lookup never takes them.
-    std::array<std::uint16_t, tag_slots> key_tags{};
+    std::array<std::uint8_t, tag_slots> key_tags{};
     // The first four bytes of each key, zero-padded: an entry is rejected or taken on this one
     // comparison, unless the keys are longer.
     std::array<std::uint32_t, entry_slots> key_heads{};
