@@ -9,13 +9,6 @@
 
 class message_line {
 public:
-    // Starts the line with "kavlor: ".
-    message_line();
-    // Writes the line with its line feed.
-    ~message_line();
-    message_line(const message_line&) = delete;
-    message_line& operator=(const message_line&) = delete;
-
     // Adds the text as it stands.
     message_line& text(std::string_view text);
     // Adds a name (a path, a key, an argument) with its control bytes escaped.
@@ -24,6 +17,13 @@ public:
     message_line& shell_word(std::string_view path);
     // Adds a number in decimal.
     message_line& number(long long value);
+
+    // Starts the line with "kavlor: ".
+    message_line();
+    // Writes the line with its line feed: each line once.
+    ~message_line();
+    message_line(const message_line&) = delete;
+    message_line& operator=(const message_line&) = delete;
 
 private:
     void write_out();
