@@ -1,7 +1,7 @@
 #include "text/string_table.hpp"
 
+#include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -193,7 +193,9 @@ bool fill_string_table(const char* path) {
     }
     collect_entries();
     // The file opened, so its path is shorter than PATH_MAX and fits.
-    std::snprintf(strings.path.data(), strings.path.size(), "%s", path);
+    const std::size_t length = std::min(std::strlen(path), strings.path.size() - 1);
+    std::memcpy(strings.path.data(), path, length);
+    strings.path[length] = '\0';
     return true;
 }
 
