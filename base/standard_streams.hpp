@@ -9,3 +9,10 @@
 // be, with errno saying why; the program must not run then, since a file it opened could
 // receive what was meant for the screen.
 int guard_standard_descriptors();
+
+// The name of standard descriptor `fd` (0, 1 or 2) in a message: "standard input",
+// "standard output" or "standard error".
+constexpr const char* standard_stream_name(int fd) {
+    constexpr const char* names[] = {"standard input", "standard output", "standard error"};
+    return names[fd];
+}

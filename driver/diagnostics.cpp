@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/standard_streams.hpp"
 #include "driver/message_line.hpp"
 #include "text/missing_keys.hpp"
 #include "text/string_table.hpp"
@@ -26,9 +27,8 @@ void report_write_failure(const char* name, int error) {
 }
 
 void report_unguarded_descriptor(int fd, int error) {
-    static constexpr const char* names[] = {"standard input", "standard output", "standard error"};
     message_line()
-        .text(names[fd])
+        .text(standard_stream_name(fd))
         .text(" is closed and nothing can stand in for it: ")
         .text(std::strerror(error));
 }

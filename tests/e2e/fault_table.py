@@ -23,16 +23,22 @@ from harness import (CLOSED, DEVNULL, DIRECTORY, FULL, HANGUP, PIPE, PIPE_AT_END
                      TERMINAL)
 from harness import OUT_FILE as OUT
 WRITE_FAILED = b"Error: Cannot write output\n"
-# The line that names a stream whose writes failed, before WRITE_FAILED.
-SCREEN_FULL = b"kavlor: standard output: No space left on device\n"
-SCREEN_CLOSED = b"kavlor: standard output: Bad file descriptor\n"
 
 
-def lost(name, reason=b"No space left on device"):
+NO_SPACE = b"No space left on device"
+
+
+def reason_line(name, reason):
+    """What stderr says of `name` (an -o path, or standard output) that the system refused,
+    with its reason: an -o file not opened, or a stream that lost text."""
     return b"kavlor: " + name + b": " + reason + b"\n"
 
 
-DEVICE_FULL = lost(b"/dev/full")
+# The lines that name a stream whose writes failed, before WRITE_FAILED.
+SCREEN_FULL = reason_line(b"standard output", NO_SPACE)
+SCREEN_CLOSED = reason_line(b"standard output", b"Bad file descriptor")
+DEVICE_FULL = reason_line(b"/dev/full", NO_SPACE)
+OUT_FULL = reason_line(OUT.encode(), NO_SPACE)
 LOAD_FAILED = re.compile(
     rb"Error: Cannot load textfile - Error code (-?\d+)\n\nError: Cannot load kavlor.str text file!\n\n")
 # An allocation that fails on purpose (a string file larger than memory) makes
@@ -94,11 +100,6 @@ def where_configured():
     return load_failure(rb"No such file or directory", shipped=lines or shipped_copies(names=()))
 
 
-def open_failure(path, reason):
-    """What stderr says when the -o file `path` cannot be opened."""
-    return b"kavlor: " + path + b": " + reason + b"\n"
-
-
 def refused(path):
     """What stderr says when the -o file `path` is the string file."""
     return (b"kavlor: " + path
@@ -106,7 +107,7 @@ def refused(path):
 
 
 NO_STRING_FILE = load_failure(rb"No such file or directory")
-NOPE = open_failure(b"nope/x", b"No such file or directory")
+NOPE = reason_line(b"nope/x", b"No such file or directory")
 FIFO = load_failure(rb"is a FIFO, not a regular file")
 # Enter on a terminal, once the program has said that it ends the run.
 ENTER = (PRESS_ENTER, b"\r")
@@ -342,13 +343,14 @@ ROWS = [
         message=load_failure(rb"No such file or directory",
                              folder=harness.SCRATCH + b"/\\033[2J\\nfake: success")),
     Row("-o path with control bytes", args=["-onope/\x1b[2J\nfake: success"], status=1,
-        message=open_failure(b"nope/\\033[2J\\nfake: success", b"No such file or directory"),
+        message=reason_line(b"nope/\\033[2J\\nfake: success", b"No such file or directory"),
         stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
     Row("-o link to the string file with control bytes in its name",
         string_file=with_link("\x1b]0;x\a.str"), args=["-o\x1b]0;x\a.str"], status=1,
         message=refused(b"\\033]0;x\\007.str"),
         stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
-    Row("string file of random bytes, 4 kB", message=MISSING_KEYS, string_file=random_bytes(1, 4096), args=["-n3"],
+    Row("string file of random bytes, 4 kB", message=MISSING_KEYS,
+        string_file=random_bytes(1, 4096), args=["-n3"],
         stdout_count={b"UPP: ": 3}),
     Row("string file of random bytes, 64 kB", string_file=random_bytes(2, 65536), status=1,
         load_code=-8,
@@ -357,7 +359,8 @@ ROWS = [
         string_file=random_bytes(3, 1000, b"::\n\r%%szpf0136-.")
         + b"\n:spf:%s%%%-9.3s%s%d%\n:zz0:%s%n%p\n",
         args=["-n3"], stdout_count={b"UPP: ": 3, b"1.3%1.3      1.3%d%": 1}),
-    Row("string file of random bytes, alternative mode", message=MISSING_KEYS, string_file=random_bytes(4, 3000),
+    Row("string file of random bytes, alternative mode", message=MISSING_KEYS,
+        string_file=random_bytes(4, 3000),
         args=["-w", "-n4"], stdout_count={b"UPP: ": 0, b" \n \n\n\n": 4}),
     # Standard output closed: the screen's bytes must not land in the output file.
     Row("stdout closed, interactive", stdout=CLOSED, status=1, lost_output=SCREEN_CLOSED),
@@ -375,7 +378,8 @@ ROWS = [
         lost_output=SCREEN_CLOSED, out_file="reference"),
     Row("stdout closed, failed load", string_file=None, stdout=CLOSED, status=1, load_code=-1,
         lost_output=SCREEN_CLOSED, message=NO_STRING_FILE),
-    Row("stdout closed, stdin closed", stdin=CLOSED, stdout=CLOSED, status=1, lost_output=SCREEN_CLOSED),
+    Row("stdout closed, stdin closed", stdin=CLOSED, stdout=CLOSED, status=1,
+        lost_output=SCREEN_CLOSED),
     # Standard output on a full device.
     Row("stdout full, interactive", stdout=FULL, status=1, lost_output=SCREEN_FULL),
     Row("stdout full, two passes", stdin=b"y\n", stdout=FULL, status=1, lost_output=SCREEN_FULL),
@@ -397,7 +401,8 @@ ROWS = [
     Row("output file full, replaced before it received anything",
         args=["-o/dev/full", f"-o{OUT}"], out_file="stdout"),
     Row("output file full, replaced after a failed -o wrote into it",
-        args=["-o/dev/full", "-onope/x", f"-o{OUT}"], status=1, lost_output=DEVICE_FULL, message=NOPE,
+        args=["-o/dev/full", "-onope/x", f"-o{OUT}"], status=1, lost_output=DEVICE_FULL,
+        message=NOPE,
         out_file="reference"),
     # One write fails, as on a disk that was full for a moment: the writes after it, every
     # flush and the closing succeed, so only the stream's error flag tells that text was lost.
@@ -406,15 +411,16 @@ ROWS = [
     Row("stdout loses one write, output file", args=[f"-o{OUT}", "-n300"],
         failing_write=("stdout", 2), status=1, lost_output=SCREEN_FULL, out_file="reference"),
     Row("output file loses one write", args=[f"-o{OUT}", "-n3000"], failing_write=(OUT, 1),
-        status=1, lost_output=lost(OUT.encode()), stdout_count={b"UPP: ": 3000}, out_file="made",
+        status=1, lost_output=OUT_FULL, stdout_count={b"UPP: ": 3000}, out_file="made",
         check=lost_its_first_write),
     Row("output file loses one write, quiet", args=["-s", f"-o{OUT}", "-n3000"],
-        failing_write=(OUT, 2), status=1, lost_output=lost(OUT.encode()), stdout_is=b"", out_file="made"),
+        failing_write=(OUT, 2), status=1, lost_output=OUT_FULL, stdout_is=b"", out_file="made"),
     # The first file's failed write happens while the failed -o writes its long zz4 text; the
     # flush before the next opening and the closing of the first file succeed.
     Row("replaced output file loses one write", string_file=HUGE_OPEN_FAILURE,
         args=["-ofirst.txt", "-o", f"-o{OUT}"], stdin=DEVNULL, failing_write=("first.txt", 1),
-        status=1, lost_output=lost(b"first.txt"), message=ARGUMENT_SPLIT, out_file="last opening"),
+        status=1, lost_output=reason_line(b"first.txt", NO_SPACE), message=ARGUMENT_SPLIT,
+        out_file="last opening"),
     Row("output files that lose no write", string_file=HUGE_OPEN_FAILURE,
         args=["-ofirst.txt", "-o", f"-o{OUT}"], stdin=DEVNULL, failing_write=("first.txt", 9),
         status=1, message=ARGUMENT_SPLIT, out_file="last opening"),
@@ -426,17 +432,18 @@ ROWS = [
         lost_output=SCREEN_FULL),
     Row("stdout full, a count of two billion into a file over its size limit",
         args=["-n2147483647", "-obig.txt"], stdin=DEVNULL, stdout=FULL, file_size=200 * 1024,
-        status=1, lost_output=SCREEN_FULL + lost(b"big.txt", b"File too large")),
+        status=1, lost_output=SCREEN_FULL + reason_line(b"big.txt", b"File too large")),
     Row("quiet output file over its size limit, a count of two billion",
         args=["-n2147483647", "-s", "-obig.txt"], stdin=DEVNULL, file_size=200 * 1024,
-        status=1, lost_output=lost(b"big.txt", b"File too large"), stdout_is=b""),
+        status=1, lost_output=reason_line(b"big.txt", b"File too large"), stdout_is=b""),
     Row("stdout full, the output file complete", args=[f"-o{OUT}", "-n3000"], stdout=FULL,
         status=1, lost_output=SCREEN_FULL, out_file="reference"),
     # The terminal goes away while kavlor writes to it.
     Row("terminal closed during a count of two billion", args=["-n2147483647"], stdin=DEVNULL,
-        stdout=HANGUP, status=1, lost_output=lost(b"standard output", b"Input/output error")),
+        stdout=HANGUP, status=1,
+        lost_output=reason_line(b"standard output", b"Input/output error")),
     Row("terminal closed, the output file complete", args=[f"-o{OUT}", "-n3000"],
-        stdout=HANGUP, status=1, lost_output=lost(b"standard output", b"Input/output error"),
+        stdout=HANGUP, status=1, lost_output=reason_line(b"standard output", b"Input/output error"),
         out_file="reference"),
     Row("stdout loses every write from the second on, a count of two billion",
         args=["-n2147483647"], stdin=DEVNULL, failing_write=("stdout", "2+"), status=1,
@@ -447,20 +454,20 @@ ROWS = [
     # Its first write of 64 KiB is all the file can hold.
     Row("quiet output file loses every write from the second on, a count of two billion",
         args=["-s", f"-o{OUT}", "-n2147483647"], failing_write=(OUT, "2+"), status=1,
-        lost_output=lost(OUT.encode()), stdout_is=b"", out_file="made",
+        lost_output=OUT_FULL, stdout_is=b"", out_file="made",
         check=lambda result: [] if len(result.file(OUT) or b"") == 65536 else [
             f"{OUT} holds {len(result.file(OUT) or b'')} bytes, not its first 64 KiB"]),
     Row("quiet output file loses its second write and nothing else",
         args=["-s", f"-o{OUT}", "-n3000"], failing_write=(OUT, 2), status=1,
-        lost_output=lost(OUT.encode()), stdout_is=b"", out_file="reference with a gap"),
+        lost_output=OUT_FULL, stdout_is=b"", out_file="reference with a gap"),
     # A name that reaches standard error keeps its control bytes from the terminal.
     Row("output file with ESC and LF in its name on a full device",
         string_file=with_link(b"a\x1b[2J\nb.txt", "/dev/full"),
         args=[b"-s", b"-oa\x1b[2J\nb.txt"], status=1,
-        lost_output=lost(b"a\\033[2J\\nb.txt"), stdout_is=b""),
+        lost_output=reason_line(b"a\\033[2J\\nb.txt", NO_SPACE), stdout_is=b""),
     # A closed standard descriptor cannot be opened again by name as a working file.
     *[Row(f"-o{path} with stdout closed", args=["-s", f"-o{path}", "-n3"], stdin=DEVNULL,
-          stdout=CLOSED, status=1, message=open_failure(path.encode(), b"Is a directory"),
+          stdout=CLOSED, status=1, message=reason_line(path.encode(), b"Is a directory"),
           lost_output=SCREEN_CLOSED)
       for path in ("/dev/stdout", "/proc/self/fd/1")],
     Row("-o/dev/stderr with stderr closed", args=["-s", "-o/dev/stderr", "-n3"],
@@ -511,12 +518,12 @@ ROWS = [
     Row("-h value of a kilobyte", args=["-hhp" + "x" * 1022],
         stdout_is=b"hp help\nhpx more\n\n\nzz5 press a key\n\n\n"),
     Row("-o path of 5000 bytes", args=["-o" + "p" * 5000], status=1,
-        message=open_failure(b"p" * 5000, b"File name too long"), stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
+        message=reason_line(b"p" * 5000, b"File name too long"), stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
     Row("-o names a directory", args=["-o."], status=1,
-        message=open_failure(b".", b"Is a directory"), stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
+        message=reason_line(b".", b"Is a directory"), stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
     Row("-o names a file without write permission", args=["-o/sys/kernel/notes"],
         needs="/sys/kernel/notes", status=1,
-        message=open_failure(b"/sys/kernel/notes", b"Permission denied"),
+        message=reason_line(b"/sys/kernel/notes", b"Permission denied"),
         stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
     Row("-o names the string file through a link", string_file=with_link("link.str"),
         args=["-olink.str"], status=1, message=refused(b"link.str"),
