@@ -1,6 +1,6 @@
 #include "profile/dice.hpp"
 
-#include <array>
+#include <algorithm>
 #include <cstdlib>
 
 #include "profile/profile_state.hpp"
@@ -8,52 +8,51 @@
 // The dice take remainders modulo 100000; a smaller generator range would leave most faces
 // of every die unreachable.
 static_assert(RAND_MAX >= 99999, "kavlor's dice need a C library whose RAND_MAX is at least 99999");
-
-#ifdef __GLIBC__
-
-namespace {
-
-// rand's own generator, a state of 128 bytes (glibc's TYPE_3), but kept here and drawn from
-// with random_r: rand takes a lock around every draw, which costs more than the draw itself
-// in a program with one thread. The numbers are the same.
-struct dice_generator {
-    alignas(std::int32_t) std::array<char, 128> state{};
-    // Zeroed before each seeding: initstate_r would first write into a state the record
-    // still names. Its fields are the C library's own and never read here.
-    random_data data{};
-    bool seeded = false;
-    // Where random_r puts each number: a local would cost every draw the stack protector's
-    // check.
-    std::int32_t drawn = 0;
-};
-dice_generator generator;
-
-}  // namespace
+static_assert(max_draws_at_once <= sizeof(dice_generator::ahead) / sizeof(std::int32_t));
 
 void seed_dice(unsigned seed) {
-    generator.data = random_data{};
+    dice_generator& dice = current_profile.dice;
+#ifdef __GLIBC__
+    dice.data = random_data{};
     // Cannot fail: the buffer is large enough and the record is there.
-    initstate_r(seed, generator.state.data(), generator.state.size(), &generator.data);
-    generator.seeded = true;
+    initstate_r(seed, dice.state.data(), dice.state.size(), &dice.data);
+#else
+    std::srand(seed);
+#endif
+    dice.seeded = true;
+    dice.next = dice.ahead.size();  // what was drawn before belongs to the old seed
 }
 
-int c_library_draw() {
-    if (!generator.seeded) {
+void draw_ahead() {
+    dice_generator& dice = current_profile.dice;
+    if (!dice.seeded) {
         seed_dice(1);  // as rand before any srand
     }
-    random_r(&generator.data, &generator.drawn);
-    return generator.drawn;
+    // The numbers still waiting go first; the array is filled up behind them.
+    const auto waiting = static_cast<std::ptrdiff_t>(dice.next);
+    const auto kept = std::copy(dice.ahead.begin() + waiting, dice.ahead.end(), dice.ahead.begin());
+    for (auto number = kept; number != dice.ahead.end(); ++number) {
+#ifdef __GLIBC__
+        random_r(&dice.data, &*number);
+#else
+        *number = std::rand();
+#endif
+    }
+    dice.next = 0;
 }
 
-#else
-
-// Without random_r, rand itself, seeded as the program seeds it.
-void seed_dice(unsigned seed) {
-    std::srand(seed);
+const std::int32_t* take_scripted_draws(std::size_t count) {
+    dice_generator& dice = current_profile.dice;
+    for (std::size_t i = 0; i < count && i < dice.scripted.size(); ++i) {
+        dice.scripted[i] = current_profile.scripted_draw();
+    }
+    return dice.scripted.data();
 }
 
 int c_library_draw() {
-    return std::rand();
+    dice_generator& dice = current_profile.dice;
+    if (dice.next == dice.ahead.size()) {
+        draw_ahead();
+    }
+    return dice.ahead[dice.next++];
 }
-
-#endif

@@ -1,6 +1,7 @@
 // The dice of a profile and the limit applied to its ratings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "profile/profile_state.hpp"
@@ -10,19 +11,60 @@
 // i.e. as after seed 1. Returns nothing on every road.
 void seed_dice(unsigned seed);
 
-// Throws one die of `sides` sides, limited to 2..256, with one draw from
-// current_profile.draw. Returns 1..sides. Inline: each roll knows its die, and 28 of them
-// make a profile.
-inline std::int32_t roll(std::int32_t sides) {
+// The most draws that one take_draws hands out.
+constexpr std::size_t max_draws_at_once = 32;
+
+// Fills current_profile.dice.ahead behind the numbers still waiting there, which move to its
+// front, so that at least max_draws_at_once wait from `next` on; seeds the generator with 1
+// first if it never was. Returns nothing on every road.
+void draw_ahead();
+
+// take_draws while the tests script the dice: `count` draws of the script, in a buffer of
+// its own.
+const std::int32_t* take_scripted_draws(std::size_t count);
+
+// Returns `count` raw draws (1 to max_draws_at_once), each 0..RAND_MAX, valid until the next
+// call: the next numbers of rand's generator in order, drawn from the dice's own copy of it
+// where the C library has random_r, else by rand itself; while
+// current_profile.scripted_draw is set, the script's instead. A profile takes its draws a
+// batch at a time, so that the dice pay for a check and a count once rather than per die.
+inline const std::int32_t* take_draws(std::size_t count) {
+    if (current_profile.scripted_draw != nullptr) {
+        return take_scripted_draws(count);
+    }
+    dice_generator& dice = current_profile.dice;
+    if (dice.ahead.size() - dice.next < count) {
+        draw_ahead();
+    }
+    const std::int32_t* numbers = &dice.ahead[dice.next];
+    dice.next += count;
+    return numbers;
+}
+
+// The next number of rand's generator, as take_draws(1) without a script gives it.
+int c_library_draw();
+
+// Returns the face, 1..sides, that a die of `sides` sides, limited to 2..256, shows for the
+// raw draw `draw`: (draw % 100000) * sides / 100000 + 1.
+constexpr std::int32_t die_face(std::int32_t draw, std::int32_t sides) {
     if (sides < 2) {
         sides = 2;
     }
     if (sides > 256) {
         sides = 256;
     }
-    const auto draw = static_cast<std::uint32_t>(current_profile.draw());
-    const std::uint32_t remainder = draw % 100000u;
-    return static_cast<std::int32_t>(remainder * static_cast<std::uint32_t>(sides) / 100000u) + 1;
+    const std::uint64_t remainder = static_cast<std::uint32_t>(draw) % 100000u;
+    // The division by 100000 as one multiplication by sides / 100000 in 40-bit fixed point,
+    // rounded up: exact for every remainder and every number of sides (the dice tests try
+    // them all), and for the program's dice the compiler works the factor out.
+    const std::uint64_t factor =
+        ((std::uint64_t{static_cast<std::uint32_t>(sides)} << 40) + 99999u) / 100000u;
+    return static_cast<std::int32_t>(remainder * factor >> 40) + 1;
+}
+
+// Throws one die of `sides` sides, limited to 2..256, with one draw. Returns 1..sides.
+inline std::int32_t roll(std::int32_t sides) {
+    return die_face(*take_draws(1), sides);
 }
 
 // Returns value limited to [low, high]; high when low is above high.

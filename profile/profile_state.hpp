@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 // Six characters, not a terminated string: a short -u value leaves zero characters.
@@ -34,11 +35,29 @@ using rating_table = std::array<rating, rating_count>;
 inline constexpr std::array<std::string_view, rating_count> rating_prefixes = {
     "spf", "spf", "cd", "id", "dr", "al", "dv", "st", "ld", "re", "tl"};
 
-// A die's raw draw. The program always uses c_library_draw: the next number of rand's
-// generator, drawn from the dice's own copy of it where the C library has random_r (seeded
-// with seed_dice), else rand itself. Returns 0..RAND_MAX.
+// A die's raw draw, 0..RAND_MAX, as the tests' seam gives it.
 using draw_function = int (*)();
-int c_library_draw();
+
+// The dice's generator and the numbers it has drawn ahead. With glibc it is rand's own (a
+// TYPE_3 state of 128 bytes), kept here and drawn from with random_r: rand takes a lock
+// around every draw, which costs more than the draw itself in a program with one thread.
+// The numbers are the same. Elsewhere rand itself draws them.
+struct dice_generator {
+#ifdef __GLIBC__
+    alignas(std::int32_t) std::array<char, 128> state{};
+    // Zeroed before each seeding: initstate_r would first write into a state the record
+    // still names. Its fields are the C library's own and never read here.
+    random_data data{};
+#endif
+    bool seeded = false;
+    // Numbers drawn in one go and handed out in order, from `next` on: a call to the
+    // library per die costs more than the number. Nothing outside the run sees how far
+    // ahead the generator is.
+    std::array<std::int32_t, 64> ahead{};
+    std::size_t next = 64;  // none left
+    // Where the script's draws are handed out from while the tests script the dice.
+    std::array<std::int32_t, 32> scripted{};
+};
 
 constexpr rating_table make_rating_table() {
     rating_table table{};
@@ -54,9 +73,11 @@ constexpr rating_table make_rating_table() {
 struct profile_state {
     upp_code upp{};
     rating_table ratings = make_rating_table();
-    // Tests replace it to script the dice; nothing else does.
-    draw_function draw = c_library_draw;
+    dice_generator dice;
+    // Tests set it to script the dice; nothing else does. While it is null the dice draw from
+    // the generator, without a call through a pointer.
+    draw_function scripted_draw = nullptr;
 };
 
 // The one instance, process-wide for the whole run.
-inline profile_state current_profile;
+inline constinit profile_state current_profile;

@@ -24,11 +24,11 @@ int draw_for_face(std::int32_t face, std::int32_t sides) {
 
 scripted_dice::scripted_dice(std::vector<int> draws) {
     active = script{std::move(draws), 0};
-    current_profile.draw = scripted_draw;
+    current_profile.scripted_draw = scripted_draw;
 }
 
 scripted_dice::~scripted_dice() {
-    current_profile.draw = c_library_draw;
+    current_profile.scripted_draw = nullptr;
 }
 
 void scripted_dice::faces(std::int32_t sides, std::initializer_list<std::int32_t> list) {
