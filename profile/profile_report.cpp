@@ -20,8 +20,8 @@ constexpr std::int32_t last_plain_cd = 49;
 // Looks up the texts of one rating under its prefix and value, e.g. dr7 or cd51.
 void show_rating(rating_slot slot) {
     const rating& r = current_profile.ratings[slot];
-    rating_key_buffer key;
-    show_string(rating_key(slot, r, key));
+    rating_key_buffer room;
+    show_string(rating_key(slot, r, room));
 }
 
 // The report's separators, lines of one space: each written in one call, and two in a row in
@@ -40,14 +40,27 @@ void show_cd_and_id(std::string_view lines_after) {
     out_text(lines_after);
 }
 
+// Writes the score as whole part, point and tenths into `score`, terminated, and returns it.
+// The roll makes both parts single digits, which need no conversion.
+const char* score_text(std::int32_t whole, std::int32_t tenths,
+                       std::array<char, 2 * decimal_buffer_size>& score) {
+    if (whole >= 0 && whole <= 9 && tenths >= 0 && tenths <= 9) {
+        score = {static_cast<char>('0' + whole), '.', static_cast<char>('0' + tenths), '\0'};
+        return score.data();
+    }
+    format_decimal(whole, score.data());
+    const std::size_t length = std::strlen(score.data());
+    score[length] = '.';
+    format_decimal(tenths, score.data() + length + 1);
+    return score.data();
+}
+
 // Writes the score line and the separator after it.
 void show_score() {
-    char score[2 * decimal_buffer_size];
-    format_decimal(current_profile.ratings[slot_score].value, score);
-    const std::size_t whole = std::strlen(score);
-    score[whole] = '.';
-    format_decimal(current_profile.ratings[slot_tenths].value, score + whole + 1);
-    show_string_format(current_profile.ratings[slot_score].key_prefix.data(), score);
+    const rating_table& ratings = current_profile.ratings;
+    std::array<char, 2 * decimal_buffer_size> score;
+    show_string_format(ratings[slot_score].key_prefix.data(),
+                       score_text(ratings[slot_score].value, ratings[slot_tenths].value, score));
     out_text(two_space_lines);  // the end of the score's line, and the line after
 }
 

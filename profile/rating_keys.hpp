@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
 #include "profile/digits.hpp"
 #include "profile/profile_state.hpp"
+#include "text/string_table.hpp"
 
 // The values from low to high, both included.
 struct value_range {
@@ -48,11 +50,38 @@ using rating_key_buffer = std::array<char, sizeof(rating::key_prefix) + decimal_
 // is cut to seven.
 const char* compose_rating_key(std::string_view prefix, std::int32_t value, rating_key_buffer& key);
 
+// The rating keys of every slot's own prefix with the values 0..99, with what a lookup
+// compares of them, made by the compiler: every rolled rating has one. They hold no pointers,
+// which the loader would have to relocate at every start.
+constexpr std::int32_t made_key_values = 100;
+struct made_key {
+    std::array<char, 8> text{};  // at most three characters, two digits and the terminator
+    std::uint64_t head = 0;
+    std::uint16_t tag = 0;
+};
+using slot_made_keys = std::array<made_key, made_key_values>;
+extern const std::array<slot_made_keys, rating_count> made_keys;
+
+// The prefixes as the rating table starts out: each slot's own, zero-padded, so that one
+// comparison of eight bytes tells whether a rating still has it.
+inline constexpr rating_table own_prefixes = make_rating_table();
+
+// Composes the key of `r` in `room` and returns it as a lookup takes it.
+lookup_key compose_lookup_key(const rating& r, rating_key_buffer& room);
+
 // The key of `r`, which sits in table slot `slot`: what compose_rating_key makes of its prefix
-// and value. Returns a key made once for the whole run when the prefix is the slot's own and
-// the value 0..99, which every rolled rating is; otherwise composes it into `key` and returns
-// key.data(). Either stays valid while `key` does.
-const char* rating_key(std::size_t slot, const rating& r, rating_key_buffer& key);
+// and value, as a lookup takes it. Returns a key of made_keys when the prefix is the slot's
+// own and the value 0..99; otherwise composes it in `room`. Either stays valid while `room`
+// does. Inline: ten lookups a profile start here.
+inline lookup_key rating_key(std::size_t slot, const rating& r, rating_key_buffer& room) {
+    if (slot < rating_count && r.value >= 0 && r.value < made_key_values &&
+        std::bit_cast<std::uint64_t>(r.key_prefix) ==
+            std::bit_cast<std::uint64_t>(own_prefixes[slot].key_prefix)) {
+        const made_key& key = made_keys[slot][static_cast<std::size_t>(r.value)];
+        return {key.text.data(), key.head, key.tag};
+    }
+    return compose_lookup_key(r, room);
+}
 
 // Calls visit(key, context) once for every key the report can look up from the rating table,
 // in slot order: the score key "spf" (slot 0's prefix alone), then cd1..cd20, cd51..cd70,

@@ -108,9 +108,14 @@ TEST(RatingKey, IsTheComposedKey) {
                 r.value = v;
                 rating_key_buffer composed;
                 rating_key_buffer given;
-                const std::string expected = compose_rating_key(r.key_prefix.data(), v, composed);
-                ASSERT_EQ(rating_key(slot, r, given), expected)
+                const char* expected = compose_rating_key(r.key_prefix.data(), v, composed);
+                const lookup_key key = rating_key(slot, r, given);
+                const lookup_key computed = make_lookup_key(expected);
+                ASSERT_STREQ(key.text, expected)
                     << "slot " << slot << ", prefix " << r.key_prefix.data() << ", value " << v;
+                // What the compiler worked out ahead is what a lookup would work out.
+                ASSERT_EQ(key.head, computed.head) << expected;
+                ASSERT_EQ(key.tag, computed.tag) << expected;
             }
         }
     }

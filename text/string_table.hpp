@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/key_tag_scan.hpp"
 #include "text/text_lines.hpp"
 
 // Views into text_buffer; neither owns memory.
@@ -18,21 +19,51 @@ struct string_entry {
 // There are never more entries than examined lines.
 constexpr int entry_slots = line_slots;
 
-// The SSE2 lookup compares the key tags of this many entries at a time.
-constexpr std::size_t tag_block = 64;
-constexpr std::size_t tag_slots = (entry_slots + tag_block - 1) / tag_block * tag_block;
+// What a lookup compares of a key, worked out once wherever the key is known ahead of the
+// run (see make_lookup_key).
+struct lookup_key {
+    const char* text = nullptr;
+    // The key's first eight bytes, zero from its terminator on: for a key shorter than eight
+    // bytes it is the whole key.
+    std::uint64_t head = 0;
+    // Sixteen bits mixed from every byte of the head, which the scan compares first.
+    std::uint16_t tag = 0;
+};
+
+// The head of `key`, as lookup_key::head says. Each byte is read only when the one before it
+// is no terminator.
+constexpr std::uint64_t key_head(const char* key) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8 && key[i] != '\0'; ++i) {
+        head |= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * i);
+    }
+    return head;
+}
+
+// The tag of a head: its top sixteen bits after a multiplication that lets every byte of the
+// head reach them, so keys that differ only in a digit (dr7, dr8) get different tags.
+constexpr std::uint16_t key_tag(std::uint64_t head) {
+    return static_cast<std::uint16_t>((head * 0x9e3779b97f4a7c15u) >> 48);
+}
+
+// Returns the lookup_key of `key`, which must outlive it.
+constexpr lookup_key make_lookup_key(const char* key) {
+    const std::uint64_t head = key_head(key);
+    return {key, head, key_tag(head)};
+}
 
 // What the lookups keep of each entry beside the entries, made at each load from them.
 struct lookup_index {
-    // A byte of each key, mixed from its first four, so that the SSE2 lookup rejects most
-    // entries sixteen to a vector compare; made in every build, so the record is the same in
-    // all. The slots after the last entry may hold anything: a lookup never takes them.
-    std::array<std::uint8_t, tag_slots> key_tags{};
-    // The first four bytes of each key, zero-padded: an entry is rejected or taken on this one
-    // comparison, unless the keys are longer.
-    std::array<std::uint32_t, entry_slots> key_heads{};
+    // The tag of each key; the slots after the last entry may hold anything, as a lookup
+    // never takes them. Aligned, so that no vector load of them spans two cache lines.
+    alignas(64) key_tag_array key_tags{};
+    // The head of each key: an entry is taken or rejected on this one comparison, unless
+    // the keys are longer.
+    std::array<std::uint64_t, entry_slots> key_heads{};
     // strlen of each text, so a match is written without scanning it again.
     std::array<std::uint32_t, entry_slots> text_lengths{};
+    // How the tags are compared on this processor: the widest form it has.
+    tag_scan_function scan = nullptr;
 };
 
 // Everything the loaded table is. There is only ever the one below: the functions of this
@@ -79,6 +110,10 @@ void release_string_table();
 // Each writes every entry that matches, in file order, through the output channel; when
 // none matches they write the fallback: the "zz3" texts, or "Error: String not Found", and
 // note the key in missing_keys (show_help only for the topic of -h alone, "hp").
-void show_string(const char* key);                               // exact key; each text as a line
-void show_string_format(const char* key, const char* argument);  // each text as a format
+void show_string(const lookup_key& key);  // exact key; each text as a line
+void show_string_format(const lookup_key& key, const char* argument);  // each text as a format
 void show_help(const char* topic);  // keys that agree with topic in their first two bytes
+
+// The same, for a key known only at run time.
+void show_string(const char* key);
+void show_string_format(const char* key, const char* argument);

@@ -60,6 +60,13 @@ TEST(StringTable, EntryLines) {
         {"a key one digit longer", ":dr100:no\n:cd510:no\n:dr10:yes\n", "dr10", "yes\n"},
         {"... looked up itself", ":dr10:no\n:dr100:yes\n", "dr100", "yes\n"},
         {"zz00 is not zz0", ":zz00:no\n:zz0:yes\n", "zz0", "yes\n"},
+        // Keys whose first eight bytes agree: the rest decides.
+        {"seven bytes is not eight", ":abcdefgh:no\n:abcdefg:yes\n", "abcdefg", "yes\n"},
+        {"eight bytes is not seven", ":abcdefg:no\n:abcdefgh:yes\n", "abcdefgh", "yes\n"},
+        {"nine bytes is not eight", ":abcdefgh:no\n:abcdefghi:yes\n", "abcdefghi", "yes\n"},
+        {"... nor eight nine", ":abcdefghi:no\n:abcdefgh:yes\n", "abcdefgh", "yes\n"},
+        {"long keys differing at the end", ":abcdefghijkl1:no\n:abcdefghijkl2:yes\n",
+         "abcdefghijkl2", "yes\n"},
         {"spfx is not spf", ":spfx:no\n:spf:yes\n", "spf", "yes\n"},
         {"a missing key falls back past a longer one", ":zz3x:no\n:zz3:yes\n", "q", "yes\n"},
     };
@@ -67,6 +74,33 @@ TEST(StringTable, EntryLines) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(lookup_output(r.fixture, [&] { show_string(r.key); }), r.expected);
     }
+}
+
+// Two different keys whose tags agree, found by trying: the scan takes both, and the full
+// comparison must keep them apart.
+std::pair<std::string, std::string> keys_sharing_a_tag() {
+    std::vector<std::string> by_tag(65536);
+    for (int i = 0;; ++i) {
+        std::string key = "k" + std::to_string(i);
+        std::string& other = by_tag[key_tag(key_head(key.c_str()))];
+        if (!other.empty()) {
+            return {other, key};
+        }
+        other = key;
+    }
+}
+
+TEST(StringTable, KeysWhoseTagsAgreeStayApart) {
+    const auto [first, second] = keys_sharing_a_tag();
+    ASSERT_EQ(make_lookup_key(first.c_str()).tag, make_lookup_key(second.c_str()).tag);
+    std::string fixture;
+    fixture += ":" + first + ":first\n";
+    fixture += ":" + second + ":second\n";
+    fixture += ":" + first + ":first again\n";
+    EXPECT_EQ(lookup_output(fixture, [&] { show_string(first.c_str()); }), "first\nfirst again\n");
+    EXPECT_EQ(lookup_output(fixture, [&] { show_string(second.c_str()); }), "second\n");
+    EXPECT_EQ(lookup_output(":" + second + ":only\n", [&] { show_string(first.c_str()); }),
+              "Error: String not Found\n");
 }
 
 TEST(StringTable, EachKindOfLookupAndItsFallback) {
