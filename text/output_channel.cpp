@@ -23,8 +23,10 @@ struct destination_health {
 
 // The channel's own record: the gathered text and how each destination has fared.
 struct channel_state {
-    // A profile is well under a kilobyte; a longer text is written straight through.
-    std::array<char, 16 * 1024> gathered{};
+    // A profile is well under a kilobyte; a longer text is written straight through. The
+    // block after it takes what the last whole-block copy of out_table_line reaches past
+    // the text.
+    std::array<char, 16 * 1024 + table_line_reach> gathered{};
     std::size_t used = 0;
     destination_health screen;
     destination_health file;
@@ -98,10 +100,13 @@ void deliver_everywhere(std::string_view bytes) {
     }
 }
 
+// The room for gathered text; the rest of the array is the copies' overrun.
+constexpr std::size_t gathered_room = sizeof(channel.gathered) - table_line_reach;
+
 void gather(std::string_view bytes) {
-    if (bytes.size() > channel.gathered.size() - channel.used) {
+    if (bytes.size() > gathered_room - channel.used) {
         hand_over_output();
-        if (bytes.size() > channel.gathered.size()) {
+        if (bytes.size() > gathered_room) {
             deliver_everywhere(bytes);
             return;
         }
@@ -111,7 +116,7 @@ void gather(std::string_view bytes) {
 }
 
 void gather_byte(char byte) {
-    if (channel.used == channel.gathered.size()) {
+    if (channel.used == gathered_room) {
         hand_over_output();
     }
     channel.gathered[channel.used++] = byte;
@@ -122,6 +127,29 @@ void gather_byte(char byte) {
 void out_line(std::string_view text) {
     gather(text);
     gather_byte('\n');
+}
+
+void out_table_line(std::string_view text) {
+    if (text.size() >= gathered_room - channel.used) {
+        out_line(text);
+        return;
+    }
+    char* to = channel.gathered.data() + channel.used;
+    // Whole blocks, the last reaching past the text into bytes that the next text, or
+    // nothing, overwrites: only `used` bytes are ever handed over. A text shorter than the
+    // reach, as nearly all are, is copied in one piece of that size, with no branch on its
+    // length.
+    constexpr std::size_t block = 32;
+    static_assert(table_line_reach % block == 0);
+    if (text.size() < table_line_reach) {
+        std::memcpy(to, text.data(), table_line_reach);
+    } else {
+        for (std::size_t done = 0; done < text.size(); done += block) {
+            std::memcpy(to + done, text.data() + done, block);
+        }
+    }
+    to[text.size()] = '\n';
+    channel.used += text.size() + 1;
 }
 
 void out_text(std::string_view text) {

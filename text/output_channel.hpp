@@ -10,6 +10,14 @@
 // views of the string table carry their lengths, so nothing is measured twice.
 void out_line(std::string_view text);
 
+// How far out_table_line may read past the end of a text.
+constexpr std::size_t table_line_reach = 96;
+
+// out_line for a text after whose last byte at least table_line_reach bytes more can be
+// read, as there can behind every text of the string table: it is copied in whole blocks,
+// without the size classes (and their mispredicted branches) of a general copy.
+void out_table_line(std::string_view text);
+
 // Writes the text unchanged.
 void out_text(std::string_view text);
 

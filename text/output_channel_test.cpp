@@ -61,6 +61,28 @@ TEST(OutputChannel, QuietKeepsTheScreenEmpty) {
 }
 
 // Texts around and beyond the size of the channel's buffer arrive whole and in order.
+TEST(OutputChannel, TableLinesOfEveryLengthAndWhereverTheBufferStands) {
+    // A table line is copied in whole blocks that reach past its end into the slack behind
+    // it (here: bytes that must never show); every length around the block size, and
+    // buffers filled to just before, at and after the point where a line no longer fits.
+    std::string source(300, '#');
+    for (std::size_t i = 0; i < 200; ++i) {
+        source[i] = static_cast<char>('a' + i % 26);
+    }
+    for (const std::size_t before : {0u, 1u, 16300u, 16320u, 16340u, 16350u, 16382u, 16383u}) {
+        captured_output out;
+        std::string expected(before, '.');
+        out_text(expected);
+        for (std::size_t length = 0; length <= 100; ++length) {
+            out_table_line(std::string_view(source.data(), length));
+            expected.append(source, 0, length);
+            expected += '\n';
+        }
+        hand_over_output();
+        ASSERT_EQ(out.text(), expected) << "after " << before << " bytes";
+    }
+}
+
 TEST(OutputChannel, TextsLongerThanTheBufferKeepTheirOrder) {
     captured_output out;
     std::string expected;

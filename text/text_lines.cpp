@@ -141,6 +141,9 @@ std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slo
         facts.shrank = true;
         return failed(facts, read_failed, 0);
     }
+    // The slack is zeroed, so that what a whole-block copy of a text reads past its end is
+    // known bytes (see out_table_line).
+    std::memset(data.get() + size, 0, buffer_slack);
     if (std::fclose(file.release()) != 0) {
         return failed(facts, read_cannot_close, errno);
     }

@@ -32,7 +32,8 @@ enum read_error : std::int32_t {
     read_too_many_lines = -8,
 };
 
-// Extra bytes allocated behind the file's contents; the read request may reach into them.
+// Extra bytes allocated behind the file's contents; the read request may reach into them, and
+// a loaded buffer holds zeros there.
 constexpr std::size_t buffer_slack = 512;
 
 // What the file turned out to be, once it was open.
