@@ -11,8 +11,15 @@
 #include <immintrin.h>
 #ifdef __GLIBC__
 // glibc has asked the processor at its own start; the compiler's own check would ask again,
-// and every question is slow in a virtual machine.
+// and every question is slow in a virtual machine. The header is written for C, whose _Bool
+// clang's C++ does not take.
+#ifdef __clang__
+#define _Bool bool
+#endif
 #include <sys/platform/x86.h>
+#ifdef __clang__
+#undef _Bool
+#endif
 #endif
 #endif
 
