@@ -91,7 +91,9 @@ std::pair<std::string, std::string> keys_sharing_a_tag() {
 }
 
 TEST(StringTable, KeysWhoseTagsAgreeStayApart) {
-    const auto [first, second] = keys_sharing_a_tag();
+    const std::pair<std::string, std::string> keys = keys_sharing_a_tag();
+    const std::string& first = keys.first;
+    const std::string& second = keys.second;
     ASSERT_EQ(make_lookup_key(first.c_str()).tag, make_lookup_key(second.c_str()).tag);
     std::string fixture;
     fixture += ":" + first + ":first\n";
