@@ -81,7 +81,9 @@ TEST(StringTable, EntryLines) {
 std::pair<std::string, std::string> keys_sharing_a_tag() {
     std::vector<std::string> by_tag(65536);
     for (int i = 0;; ++i) {
-        std::string key = "k" + std::to_string(i);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "k" + a string.
+        std::string key = "k";
+        key += std::to_string(i);
         std::string& other = by_tag[key_tag(key_head(key.c_str()))];
         if (!other.empty()) {
             return {other, key};
