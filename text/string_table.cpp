@@ -30,17 +30,19 @@ void collect_entries() {
         const auto slot = static_cast<std::size_t>(strings.entry_count++);
         strings.entries[slot] = {line + 1, colon + 1};
         lookup_index& index = strings.index;
-        index.key_heads[slot] = key_head(line + 1);
-        index.key_tags[slot] = key_tag(index.key_heads[slot]);
+        entry_facts& facts = index.facts[slot];
+        facts.head = key_head(line + 1);
+        index.key_tags[slot] = key_tag(facts.head);
+        facts.text = colon + 1;
         // The text ends at the NUL that replaced its line break, or at a NUL of the file.
-        index.text_lengths[slot] = static_cast<std::uint32_t>(std::strlen(colon + 1));
+        facts.text_length = std::strlen(colon + 1);
     }
 }
 
 // Whether entry `slot` has exactly the key `key`. The head holds the whole of a key shorter
 // than eight bytes, terminator included; beyond that, the rest of the two keys decides.
 bool key_matches(std::size_t slot, const lookup_key& key) {
-    if (strings.index.key_heads[slot] != key.head) {
+    if (strings.index.facts[slot].head != key.head) {
         return false;
     }
     if ((key.head >> 56) == 0) {
@@ -54,7 +56,8 @@ using text_writer = void (*)(std::string_view);
 // Hands the text of entry `slot` to `write`.
 template <typename Writer>
 void write_entry(std::size_t slot, Writer& write) {
-    write(std::string_view(strings.entries[slot].text, strings.index.text_lengths[slot]));
+    const entry_facts& facts = strings.index.facts[slot];
+    write(std::string_view(facts.text, facts.text_length));
 }
 
 // Where the scan puts its result: a local array would cost every lookup the stack
@@ -173,8 +176,8 @@ void show_help(const char* topic) {
     for (std::int32_t i = 0; i < strings.entry_count; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         if (std::strncmp(strings.entries[slot].key, topic, 2) == 0) {
-            out_table_line(
-                std::string_view(strings.entries[slot].text, strings.index.text_lengths[slot]));
+            out_table_line(std::string_view(strings.entries[slot].text,
+                                            strings.index.facts[slot].text_length));
             ++written;
         }
     }

@@ -52,16 +52,24 @@ constexpr lookup_key make_lookup_key(const char* key) {
     return {key, head, key_tag(head)};
 }
 
+// What a lookup reads of an entry that its tag made a candidate, in one record that never
+// spans two cache lines, so that taking it costs one line rather than one for each field.
+struct alignas(32) entry_facts {
+    // The head of the key: the entry is taken or rejected on this one comparison, unless
+    // the keys are longer.
+    std::uint64_t head = 0;
+    // The text, as the entry has it, and its strlen, so that a match is written without
+    // scanning it again.
+    const char* text = nullptr;
+    std::size_t text_length = 0;
+};
+
 // What the lookups keep of each entry beside the entries, made at each load from them.
 struct lookup_index {
     // The tag of each key; the slots after the last entry may hold anything, as a lookup
     // never takes them. Aligned, so that no vector load of them spans two cache lines.
     alignas(64) key_tag_array key_tags{};
-    // The head of each key: an entry is taken or rejected on this one comparison, unless
-    // the keys are longer.
-    std::array<std::uint64_t, entry_slots> key_heads{};
-    // strlen of each text, so a match is written without scanning it again.
-    std::array<std::uint32_t, entry_slots> text_lengths{};
+    std::array<entry_facts, entry_slots> facts{};
     // How the tags are compared on this processor: the widest form it has.
     tag_scan_function scan = nullptr;
 };
