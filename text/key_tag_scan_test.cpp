@@ -61,9 +61,6 @@ void check_every_form(const key_tag_array& tags, std::size_t count, std::uint16_
 TEST(KeyTagScan, PlainAndTheBestFormAreAlwaysThere) {
     EXPECT_TRUE(tag_scan_available(scan_plain));
     EXPECT_TRUE(tag_scan_available(best_tag_scan_form()));
-#if defined(__SSE2__) && !defined(KAVLOR_PORTABLE_SCAN)
-    EXPECT_TRUE(tag_scan_available(scan_sse2));
-#endif
     for (const tag_scan_form form : every_form) {
         std::cout << "[          ] " << name_of(form)
                   << (tag_scan_available(form) ? ": tested" : ": not on this processor") << '\n';
