@@ -104,7 +104,8 @@ void show_fallback(const char* missed, text_writer write) {
     if (missed != nullptr) {
         note_missing_key(missed);
     }
-    constexpr lookup_key fallback = make_lookup_key(key_fallback);
+    // Static, so that no lookup pays a stack check for a key on its frame.
+    static constexpr lookup_key fallback = make_lookup_key(key_fallback);
     if (write_matches(fallback, write) == 0) {
         out_line("Error: String not Found");
     }

@@ -40,10 +40,15 @@ constexpr std::uint64_t key_head(const char* key) {
     return head;
 }
 
-// The tag of a head: its top sixteen bits after a multiplication that lets every byte of the
-// head reach them, so keys that differ only in a digit (dr7, dr8) get different tags.
+// The tag of a head: the top sixteen bits of a thorough mix of all its bits (the finalizer
+// of splitmix64), so that keys which differ in one digit or in where their digits stand
+// (cd7, cd17) get different tags. A lookup mixes only keys made at run time; the rating
+// keys are mixed by the compiler.
 constexpr std::uint16_t key_tag(std::uint64_t head) {
-    return static_cast<std::uint16_t>((head * 0x9e3779b97f4a7c15u) >> 48);
+    std::uint64_t mixed = (head ^ (head >> 30)) * 0xbf58476d1ce4e5b9u;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebu;
+    mixed ^= mixed >> 31;
+    return static_cast<std::uint16_t>(mixed >> 48);
 }
 
 // Returns the lookup_key of `key`, which must outlive it.
