@@ -205,6 +205,16 @@ void BM_dice_28_draws(benchmark::State& state) {
 }
 BENCHMARK(BM_dice_28_draws);
 
+// The same 28 draws as a profile takes them: the code's 12, then the ratings' 16.
+void BM_dice_two_batches(benchmark::State& state) {
+    seed_dice(1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(take_draws(12));
+        benchmark::DoNotOptimize(take_draws(16));
+    }
+}
+BENCHMARK(BM_dice_two_batches);
+
 void BM_rand_28_draws(benchmark::State& state) {
     std::srand(1);  // rand's own generator, to compare with
     for (auto _ : state) {
