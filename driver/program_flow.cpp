@@ -23,9 +23,9 @@ void run_passes() {
     show_string(settings.alt_mode ? key_alt_title : key_title);
     for (;;) {
         for (std::int32_t done = 0; done < settings.count; ++done) {
-            out_line("\n");
+            out_literal("\n\n");  // two line feeds before each profile, and two after
             profile_step();
-            out_line("\n");
+            out_literal("\n\n");
             hand_over_output();
             // A count may be two billion: nothing is rolled for destinations that are gone.
             if (!output_alive()) {

@@ -24,20 +24,19 @@ void show_rating(rating_slot slot) {
     show_string(rating_key(slot, r, room));
 }
 
-// The report's separators, lines of one space: each written in one call, and two in a row in
-// one call together.
-constexpr std::string_view space_line = " \n";
-constexpr std::string_view two_space_lines = " \n \n";
-
-// Writes a separator, the cd texts, the id texts unless the dice were equal, and then
-// `lines_after`.
-void show_cd_and_id(std::string_view lines_after) {
-    out_text(space_line);
+// Writes a separator (a line of one space), the cd texts, the id texts unless the dice were
+// equal, and then one separator more, or two when `two_after`.
+void show_cd_and_id(bool two_after) {
+    out_literal(" \n");
     show_rating(slot_cd);
     if (current_profile.ratings[slot_cd].value <= last_plain_cd) {
         show_rating(slot_id);
     }
-    out_text(lines_after);
+    if (two_after) {
+        out_literal(" \n \n");
+    } else {
+        out_literal(" \n");
+    }
 }
 
 // Writes the score as whole part, point and tenths into `score`, terminated, and returns it.
@@ -61,7 +60,7 @@ void show_score() {
     std::array<char, 2 * decimal_buffer_size> score;
     show_string_format(ratings[slot_score].key_prefix.data(),
                        score_text(ratings[slot_score].value, ratings[slot_tenths].value, score));
-    out_text(two_space_lines);  // the end of the score's line, and the line after
+    out_literal(" \n \n");  // the end of the score's line, and a separator after it
 }
 
 }  // namespace
@@ -77,24 +76,24 @@ void profile_step() {
 void print_profile() {
     if (settings.alt_mode) {
         show_rating(slot_dv);
-        show_cd_and_id(two_space_lines);
+        show_cd_and_id(true);
         return;
     }
-    // The code line in one write: the label, the six characters and the line feed of the
-    // "\n" that follows it (out_line adds the other).
+    // The code line written in place: the label, the six characters, and the line feed of
+    // the "\n" that follows it and the one that ends the line.
     constexpr std::string_view label = "UPP: ";
-    std::array<char, label.size() + upp_length + 1> line{};
-    label.copy(line.data(), label.size());
+    char* line = reserve_output(label.size() + upp_length + 2);
+    label.copy(line, label.size());
     for (std::size_t i = 0; i < upp_length; ++i) {
         const char ch = current_profile.upp[i];
         // A position a short -u value left empty shows as the digit it is worth.
         line[label.size() + i] = ch == '\0' ? '0' : ch;
     }
-    line.back() = '\n';
-    out_line(std::string_view(line.data(), line.size()));
+    line[label.size() + upp_length] = '\n';
+    line[label.size() + upp_length + 1] = '\n';
     for (rating_slot slot : {slot_dr, slot_al, slot_dv, slot_st, slot_ld, slot_re, slot_tl}) {
         show_rating(slot);
     }
-    show_cd_and_id(space_line);
+    show_cd_and_id(false);
     show_score();
 }

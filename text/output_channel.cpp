@@ -156,6 +156,16 @@ void out_text(std::string_view text) {
     gather(text);
 }
 
+char* reserve_output(std::size_t size) {
+    static_assert(largest_reserve <= gathered_room);
+    if (size > gathered_room - channel.used) {
+        hand_over_output();
+    }
+    char* to = channel.gathered.data() + channel.used;
+    channel.used += size;
+    return to;
+}
+
 void out_format(const char* format, const char* argument) {
     expand_format(format, argument, out_text);
 }

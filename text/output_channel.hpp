@@ -4,6 +4,8 @@
 // changes or waits on the destinations. A destination whose writes keep failing is given up.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 // Writes the text and a line feed. A text given as a C string ends at its terminator; the
@@ -20,6 +22,21 @@ void out_table_line(std::string_view text);
 
 // Writes the text unchanged.
 void out_text(std::string_view text);
+
+// The most bytes that one reserve_output makes room for.
+constexpr std::size_t largest_reserve = 256;
+
+// Makes room for `size` (at most largest_reserve) more bytes of text, handing over what is
+// gathered first when they would not fit, and returns where they go: the caller writes all
+// of them there before anything else is written.
+char* reserve_output(std::size_t size);
+
+// out_text for a text the compiler knows: its bytes are copied in place, without a call.
+template <std::size_t size>
+void out_literal(const char (&text)[size]) {
+    static_assert(size - 1 <= largest_reserve);
+    std::memcpy(reserve_output(size - 1), text, size - 1);
+}
 
 // Writes the format expanded with the one argument (see expand_format).
 void out_format(const char* format, const char* argument);

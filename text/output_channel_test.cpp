@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,22 @@ TEST(OutputChannel, TableLinesOfEveryLengthAndWhereverTheBufferStands) {
             expected += '\n';
         }
         hand_over_output();
+        ASSERT_EQ(out.text(), expected) << "after " << before << " bytes";
+    }
+}
+
+TEST(OutputChannel, LiteralsAndReservedRoomWhereverTheBufferStands) {
+    // Room that does not fit behind what is gathered makes it go out first, in order.
+    for (const std::size_t before : {0u, 16379u, 16380u, 16381u, 16382u, 16383u, 16384u}) {
+        captured_output out;
+        std::string expected(before, '.');
+        out_text(expected);
+        out_literal(" \n \n");
+        char* room = reserve_output(5);
+        std::memcpy(room, "abcde", 5);
+        out_literal("\n\n");
+        hand_over_output();
+        expected += " \n \nabcde\n\n";
         ASSERT_EQ(out.text(), expected) << "after " << before << " bytes";
     }
 }
