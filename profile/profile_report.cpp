@@ -58,7 +58,7 @@ const char* score_text(std::int32_t whole, std::int32_t tenths,
 void show_score() {
     const rating_table& ratings = current_profile.ratings;
     std::array<char, 2 * decimal_buffer_size> score;
-    show_string_format(ratings[slot_score].key_prefix.data(),
+    show_string_format(score_lookup_key(ratings[slot_score]),
                        score_text(ratings[slot_score].value, ratings[slot_tenths].value, score));
     out_literal(" \n \n");  // the end of the score's line, and a separator after it
 }

@@ -83,6 +83,17 @@ inline lookup_key rating_key(std::size_t slot, const rating& r, rating_key_buffe
     return compose_lookup_key(r, room);
 }
 
+// The score line's key as a lookup takes it: slot 0's prefix alone, worked out by the compiler
+// when the rating has the slot's own prefix, which every rolled one has.
+inline lookup_key score_lookup_key(const rating& r) {
+    static constexpr lookup_key own = make_lookup_key(score_key.data());
+    if (std::bit_cast<std::uint64_t>(r.key_prefix) ==
+        std::bit_cast<std::uint64_t>(own_prefixes[slot_score].key_prefix)) {
+        return own;
+    }
+    return make_lookup_key(r.key_prefix.data());
+}
+
 // Calls visit(key, context) once for every key the report can look up from the rating table,
 // in slot order: the score key "spf" (slot 0's prefix alone), then cd1..cd20, cd51..cd70,
 // id1..id20, dr0..dr15, al0..al15, dv0..dv15, st0..st15, ld0..ld15, re0..re15, tl0..tl15.
