@@ -59,28 +59,6 @@ struct scan_tally {
     }
 };
 
-// The same for the forms whose processors count bits in one instruction, with fewer
-// instructions a word: the count tells one from several.
-struct counted_tally {
-    std::uint64_t agreeing = 0;
-    std::size_t slot = 0;
-
-    __attribute__((target("popcnt,bmi"))) void take(tag_bitmap& bits, std::size_t first,
-                                                    std::size_t count, std::uint64_t word) {
-        word &= slots_in_use(first, count);
-        bits[first / tag_word_bits] = word;
-        agreeing += static_cast<std::uint64_t>(std::popcount(word));
-        const std::size_t at = first + static_cast<std::size_t>(std::countr_zero(word));
-        slot = word != 0 ? at : slot;
-    }
-    int result() const {
-        if (agreeing == 1) {
-            return static_cast<int>(slot);
-        }
-        return agreeing == 0 ? no_agreeing_tag : several_agreeing_tags;
-    }
-};
-
 // Four tags at a time with one branch for the four, as an agreeing tag is rare; measured
 // against a branch per tag and a selection per tag, this is the fastest plain form.
 int plain_agreeing_tags(const key_tag_array& tags, std::size_t count, std::uint16_t tag,
@@ -105,6 +83,28 @@ int plain_agreeing_tags(const key_tag_array& tags, std::size_t count, std::uint1
 }
 
 #ifdef KAVLOR_VECTOR_SCAN
+// The same for the forms whose processors count bits in one instruction, with fewer
+// instructions a word: the count tells one from several.
+struct counted_tally {
+    std::uint64_t agreeing = 0;
+    std::size_t slot = 0;
+
+    __attribute__((target("popcnt,bmi"))) void take(tag_bitmap& bits, std::size_t first,
+                                                    std::size_t count, std::uint64_t word) {
+        word &= slots_in_use(first, count);
+        bits[first / tag_word_bits] = word;
+        agreeing += static_cast<std::uint64_t>(std::popcount(word));
+        const std::size_t at = first + static_cast<std::size_t>(std::countr_zero(word));
+        slot = word != 0 ? at : slot;
+    }
+    int result() const {
+        if (agreeing == 1) {
+            return static_cast<int>(slot);
+        }
+        return agreeing == 0 ? no_agreeing_tag : several_agreeing_tags;
+    }
+};
+
 // The mask of the 16 tags from `from` on, a bit each, in slot order.
 std::uint64_t sse2_sixteen(const std::uint16_t* from, __m128i wanted) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
