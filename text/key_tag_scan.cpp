@@ -25,12 +25,6 @@
 
 namespace {
 
-// The bits of the slots below `count` in the word that holds slot `first`.
-std::uint64_t slots_in_use(std::size_t first, std::size_t count) {
-    const std::size_t left = count - first;
-    return left >= tag_word_bits ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-}
-
 // Sums up the words of a scan as they are made: whether one tag agrees, several, or none, and
 // where the last agreeing word's first one is, which is the only one when just one agrees.
 // Selections, not branches: where the agreeing tag lies is random from one lookup to the next.
@@ -41,9 +35,8 @@ struct scan_tally {
     bool several = false;
     std::size_t slot = 0;
 
-    // Keeps the word of the slots from `first` on, cut to the slots below `count`.
-    void take(tag_bitmap& bits, std::size_t first, std::size_t count, std::uint64_t word) {
-        word &= slots_in_use(first, count);
+    // Keeps the word of the slots from `first` on.
+    void take(tag_bitmap& bits, std::size_t first, std::uint64_t word) {
         bits[first / tag_word_bits] = word;
         const bool agrees = word != 0;
         several = several | ((word & (word - 1)) != 0) | (found & agrees);
@@ -77,7 +70,7 @@ int plain_agreeing_tags(const key_tag_array& tags, std::size_t count, std::uint1
                 }
             }
         }
-        tally.take(bits, first, count, word);
+        tally.take(bits, first, word);
     }
     return tally.result();
 }
@@ -90,8 +83,7 @@ struct counted_tally {
     std::size_t slot = 0;
 
     __attribute__((target("popcnt,bmi"))) void take(tag_bitmap& bits, std::size_t first,
-                                                    std::size_t count, std::uint64_t word) {
-        word &= slots_in_use(first, count);
+                                                    std::uint64_t word) {
         bits[first / tag_word_bits] = word;
         agreeing += static_cast<std::uint64_t>(std::popcount(word));
         const std::size_t at = first + static_cast<std::size_t>(std::countr_zero(word));
@@ -121,7 +113,7 @@ int sse2_agreeing_tags(const key_tag_array& tags, std::size_t count, std::uint16
     const __m128i wanted = _mm_set1_epi16(static_cast<short>(tag));
     for (std::size_t first = 0; first < count; first += tag_word_bits) {
         const std::uint16_t* from = &tags[first];
-        tally.take(bits, first, count,
+        tally.take(bits, first,
                    sse2_sixteen(from, wanted) | sse2_sixteen(from + 16, wanted) << 16 |
                        sse2_sixteen(from + 32, wanted) << 32 |
                        sse2_sixteen(from + 48, wanted) << 48);
@@ -149,7 +141,7 @@ __attribute__((target("avx2,popcnt,bmi"))) int avx2_agreeing_tags(const key_tag_
     const __m256i wanted = _mm256_set1_epi16(static_cast<short>(tag));
     for (std::size_t first = 0; first < count; first += tag_word_bits) {
         const std::uint16_t* from = &tags[first];
-        tally.take(bits, first, count,
+        tally.take(bits, first,
                    avx2_thirty_two(from, wanted) | avx2_thirty_two(from + 32, wanted) << 32);
     }
     return tally.result();
@@ -165,7 +157,7 @@ __attribute__((target("avx512bw,popcnt,bmi"))) int avx512_agreeing_tags(const ke
         const std::uint16_t* from = &tags[first];
         const std::uint64_t low = _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(from), wanted);
         const std::uint64_t high = _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(from + 32), wanted);
-        tally.take(bits, first, count, low | high << 32);
+        tally.take(bits, first, low | high << 32);
     }
     return tally.result();
 }

@@ -35,9 +35,14 @@ constexpr std::size_t tag_words_for(std::size_t count) {
 constexpr int no_agreeing_tag = -1;
 constexpr int several_agreeing_tags = -2;
 
+// No key has this tag: the slots behind the last entry hold it, so that a scan of whole words
+// needs no mask for them.
+constexpr std::uint16_t unused_slot_tag = 0;
+
 // Each form sets the words 0 .. tag_words_for(count) - 1 of `bits`: the bit of slot i is set
-// when tags[i] is `tag`, for every slot below `count` (1 to line_slots), and clear for the
-// slots from `count` on, whose tags may be anything. Later words are left as they are.
+// when tags[i] is `tag`, which must not be unused_slot_tag, for every slot below `count`
+// (1 to line_slots); the slots from `count` to the end of its word must hold
+// unused_slot_tag. Later words are left as they are.
 // Returns the slot of the one agreeing tag when there is exactly one (the usual case, which
 // then needs no look at the bitmap), no_agreeing_tag when none agrees, and
 // several_agreeing_tags otherwise.

@@ -37,9 +37,13 @@ expected_scan scan_slowly(const key_tag_array& tags, std::size_t count, std::uin
 }
 
 // Runs every form this processor has on the tags and holds it to the slow scan. The words
-// past the count's are filled with a marker that a form must leave alone.
+// past the count's are filled with a marker that a form must leave alone. The slots from the
+// count on hold the unused tag, as a loaded table's do.
 void check_every_form(const key_tag_array& tags, std::size_t count, std::uint16_t tag,
                       const std::string& row) {
+    for (std::size_t slot = count; slot < tags.size(); ++slot) {
+        EXPECT_EQ(tags[slot], unused_slot_tag) << row << ": the fixture, at " << slot;
+    }
     const expected_scan expected = scan_slowly(tags, count, tag);
     for (const tag_scan_form form : every_form) {
         if (!tag_scan_available(form)) {
@@ -69,7 +73,7 @@ TEST(KeyTagScan, PlainAndTheBestFormAreAlwaysThere) {
 
 TEST(KeyTagScan, AgreeingTagsAtEveryPlaceThatCanGoWrong) {
     // Slots at the edges of four-tag groups, of vector loads and of bitmap words, and the
-    // last slot of each count; past the count every tag agrees, and must not be taken.
+    // last slot of each count.
     for (const std::size_t count : {1u, 2u, 4u, 5u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 128u, 129u,
                                     200u, 216u, 256u, 257u, 298u, 300u}) {
         for (const std::size_t at : {0u, 3u, 4u, 15u, 16u, 31u, 32u, 63u, 64u, 65u, 127u, 128u,
@@ -80,7 +84,7 @@ TEST(KeyTagScan, AgreeingTagsAtEveryPlaceThatCanGoWrong) {
                 tags[at] = 9;
             }
             for (std::size_t slot = count; slot < tags.size(); ++slot) {
-                tags[slot] = 9;
+                tags[slot] = unused_slot_tag;
             }
             const std::string row = "count " + std::to_string(count) + ", at " + std::to_string(at);
             check_every_form(tags, count, 9, row);
@@ -92,17 +96,18 @@ TEST(KeyTagScan, AgreeingTagsAtEveryPlaceThatCanGoWrong) {
 
 TEST(KeyTagScan, RandomTablesAgreeWithTheSlowScan) {
     // Tags from a small range, so that none, one and several agree in turn; the high bit set
-    // in half of them, which a signed comparison would get wrong.
+    // in half of them, which a signed comparison would get wrong; never the unused tag.
     std::mt19937 random(20261220);
     for (int round = 0; round < 2000; ++round) {
         const std::size_t count = 1 + random() % line_slots;
         const auto base = static_cast<std::uint16_t>(round % 2 == 0 ? 0 : 0x8000);
         const std::uint16_t spread = round % 3 == 0 ? 4 : 600;
         key_tag_array tags;
-        for (std::uint16_t& tag : tags) {
-            tag = static_cast<std::uint16_t>(base + random() % spread);
+        tags.fill(unused_slot_tag);
+        for (std::size_t slot = 0; slot < count; ++slot) {
+            tags[slot] = static_cast<std::uint16_t>(base + 1 + random() % spread);
         }
-        const auto tag = static_cast<std::uint16_t>(base + random() % spread);
+        const auto tag = static_cast<std::uint16_t>(base + 1 + random() % spread);
         check_every_form(tags, count, tag, "round " + std::to_string(round));
     }
 }

@@ -37,6 +37,8 @@ void collect_entries() {
         // The text ends at the NUL that replaced its line break, or at a NUL of the file.
         facts.text_length = std::strlen(colon + 1);
     }
+    key_tag_array& tags = strings.index.key_tags;
+    std::fill(tags.begin() + strings.entry_count, tags.end(), unused_slot_tag);
 }
 
 // Whether entry `slot` has exactly the key `key`. The head holds the whole of a key shorter
@@ -67,8 +69,9 @@ tag_bitmap candidates;
 // Hands the text of every entry whose key is exactly `key` to `write`, in file order; returns
 // how many there were. Every entry is looked at: its tag among all the tags, and the few
 // whose tags agree more closely.
+// Inline into each lookup: a call more would cost each of a profile's ten.
 template <typename Writer>
-int write_matches(const lookup_key& key, Writer write) {
+[[gnu::always_inline]] inline int write_matches(const lookup_key& key, Writer write) {
     const auto count = static_cast<std::size_t>(strings.entry_count);
     if (count == 0) {
         return 0;

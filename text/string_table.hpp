@@ -42,13 +42,14 @@ constexpr std::uint64_t key_head(const char* key) {
 
 // The tag of a head: the top sixteen bits of a thorough mix of all its bits (the finalizer
 // of splitmix64), so that keys which differ in one digit or in where their digits stand
-// (cd7, cd17) get different tags. A lookup mixes only keys made at run time; the rating
-// keys are mixed by the compiler.
+// (cd7, cd17) get different tags; never unused_slot_tag. A lookup mixes only keys made at
+// run time; the rating keys are mixed by the compiler.
 constexpr std::uint16_t key_tag(std::uint64_t head) {
     std::uint64_t mixed = (head ^ (head >> 30)) * 0xbf58476d1ce4e5b9u;
     mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebu;
     mixed ^= mixed >> 31;
-    return static_cast<std::uint16_t>(mixed >> 48);
+    const auto tag = static_cast<std::uint16_t>(mixed >> 48);
+    return tag != unused_slot_tag ? tag : std::uint16_t{unused_slot_tag + 1};
 }
 
 // Returns the lookup_key of `key`, which must outlive it.
@@ -71,8 +72,8 @@ struct alignas(32) entry_facts {
 
 // What the lookups keep of each entry beside the entries, made at each load from them.
 struct lookup_index {
-    // The tag of each key; the slots after the last entry may hold anything, as a lookup
-    // never takes them. Aligned, so that no vector load of them spans two cache lines.
+    // The tag of each key; the slots after the last entry hold unused_slot_tag. Aligned, so that no
+    // vector load of them spans two cache lines.
     alignas(64) key_tag_array key_tags{};
     std::array<entry_facts, entry_slots> facts{};
     // How the tags are compared on this processor: the widest form it has.

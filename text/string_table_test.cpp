@@ -92,6 +92,13 @@ std::pair<std::string, std::string> keys_sharing_a_tag() {
     }
 }
 
+TEST(StringTable, NoKeyHasTheTagOfUnusedSlots) {
+    // A million heads take in some whose mix would give that tag.
+    for (std::uint64_t head = 0; head < (1u << 20); ++head) {
+        ASSERT_NE(key_tag(head), unused_slot_tag) << head;
+    }
+}
+
 TEST(StringTable, KeysWhoseTagsAgreeStayApart) {
     const std::pair<std::string, std::string> keys = keys_sharing_a_tag();
     const std::string& first = keys.first;
