@@ -48,11 +48,3 @@ const std::int32_t* take_scripted_draws(std::size_t count) {
     }
     return dice.scripted.data();
 }
-
-int c_library_draw() {
-    dice_generator& dice = current_profile.dice;
-    if (dice.next == dice.ahead.size()) {
-        draw_ahead();
-    }
-    return dice.ahead[dice.next++];
-}

@@ -23,15 +23,10 @@ void draw_ahead();
 // its own.
 const std::int32_t* take_scripted_draws(std::size_t count);
 
-// Returns `count` raw draws (1 to max_draws_at_once), each 0..RAND_MAX, valid until the next
-// call: the next numbers of rand's generator in order, drawn from the dice's own copy of it
-// where the C library has random_r, else by rand itself; while
-// current_profile.scripted_draw is set, the script's instead. A profile takes its draws a
-// batch at a time, so that the dice pay for a check and a count once rather than per die.
-inline const std::int32_t* take_draws(std::size_t count) {
-    if (current_profile.scripted_draw != nullptr) {
-        return take_scripted_draws(count);
-    }
+// Returns the next `count` numbers (1 to max_draws_at_once) of rand's generator, in order,
+// each 0..RAND_MAX and valid until the next call: drawn from the dice's own copy of it where
+// the C library has random_r, else by rand itself.
+inline const std::int32_t* take_generator_draws(std::size_t count) {
     dice_generator& dice = current_profile.dice;
     if (dice.ahead.size() - dice.next < count) {
         draw_ahead();
@@ -41,8 +36,21 @@ inline const std::int32_t* take_draws(std::size_t count) {
     return numbers;
 }
 
-// The next number of rand's generator, as take_draws(1) without a script gives it.
-int c_library_draw();
+// Returns `count` raw draws (1 to max_draws_at_once), valid until the next call: those of
+// take_generator_draws, or the script's while current_profile.scripted_draw is set. A
+// profile takes its draws a batch at a time, so that the dice pay for a check and a count
+// once rather than per die.
+inline const std::int32_t* take_draws(std::size_t count) {
+    if (current_profile.scripted_draw != nullptr) {
+        return take_scripted_draws(count);
+    }
+    return take_generator_draws(count);
+}
+
+// Returns the next number of rand's generator, as take_draws(1) without a script gives it.
+inline int c_library_draw() {
+    return *take_generator_draws(1);
+}
 
 // Returns the face, 1..sides, that a die of `sides` sides, limited to 2..256, shows for the
 // raw draw `draw`: (draw % 100000) * sides / 100000 + 1.

@@ -66,6 +66,13 @@ extern const std::array<slot_made_keys, rating_count> made_keys;
 // comparison of eight bytes tells whether a rating still has it.
 inline constexpr rating_table own_prefixes = make_rating_table();
 
+// Whether `r` has the prefix of table slot `slot` (below rating_count) as the table starts
+// out, which every rating of a roll keeps.
+inline bool has_own_prefix(std::size_t slot, const rating& r) {
+    return std::bit_cast<std::uint64_t>(r.key_prefix) ==
+           std::bit_cast<std::uint64_t>(own_prefixes[slot].key_prefix);
+}
+
 // Composes the key of `r` in `room` and returns it as a lookup takes it.
 lookup_key compose_lookup_key(const rating& r, rating_key_buffer& room);
 
@@ -75,8 +82,7 @@ lookup_key compose_lookup_key(const rating& r, rating_key_buffer& room);
 // does. Inline: ten lookups a profile start here.
 inline lookup_key rating_key(std::size_t slot, const rating& r, rating_key_buffer& room) {
     if (slot < rating_count && r.value >= 0 && r.value < made_key_values &&
-        std::bit_cast<std::uint64_t>(r.key_prefix) ==
-            std::bit_cast<std::uint64_t>(own_prefixes[slot].key_prefix)) {
+        has_own_prefix(slot, r)) {
         const made_key& key = made_keys[slot][static_cast<std::size_t>(r.value)];
         return {key.text.data(), key.head, key.tag};
     }
@@ -87,8 +93,7 @@ inline lookup_key rating_key(std::size_t slot, const rating& r, rating_key_buffe
 // when the rating has the slot's own prefix, which every rolled one has.
 inline lookup_key score_lookup_key(const rating& r) {
     static constexpr lookup_key own = make_lookup_key(score_key.data());
-    if (std::bit_cast<std::uint64_t>(r.key_prefix) ==
-        std::bit_cast<std::uint64_t>(own_prefixes[slot_score].key_prefix)) {
+    if (has_own_prefix(slot_score, r)) {
         return own;
     }
     return make_lookup_key(r.key_prefix.data());

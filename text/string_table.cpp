@@ -57,7 +57,7 @@ using text_writer = void (*)(std::string_view);
 
 // Hands the text of entry `slot` to `write`.
 template <typename Writer>
-void write_entry(std::size_t slot, Writer& write) {
+void write_entry(std::size_t slot, const Writer& write) {
     const entry_facts& facts = strings.index.facts[slot];
     write(std::string_view(facts.text, facts.text_length));
 }
@@ -68,8 +68,8 @@ tag_bitmap candidates;
 
 // Hands the text of every entry whose key is exactly `key` to `write`, in file order; returns
 // how many there were. Every entry is looked at: its tag among all the tags, and the few
-// whose tags agree more closely.
-// Inline into each lookup: a call more would cost each of a profile's ten.
+// whose tags agree more closely. Inline into each lookup: a call more would cost each of a
+// profile's ten.
 template <typename Writer>
 [[gnu::always_inline]] inline int write_matches(const lookup_key& key, Writer write) {
     const auto count = static_cast<std::size_t>(strings.entry_count);
@@ -77,6 +77,9 @@ template <typename Writer>
         return 0;
     }
     const int found = strings.index.scan(strings.index.key_tags, count, key.tag, candidates);
+    if (found == no_agreeing_tag) {
+        return 0;
+    }
     if (found >= 0) {
         const auto slot = static_cast<std::size_t>(found);
         if (!key_matches(slot, key)) {
@@ -86,15 +89,13 @@ template <typename Writer>
         return 1;
     }
     int written = 0;
-    if (found == several_agreeing_tags) {
-        for (std::size_t w = 0; w < tag_words_for(count); ++w) {
-            for (std::uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
-                const std::size_t slot =
-                    w * tag_word_bits + static_cast<std::size_t>(std::countr_zero(bits));
-                if (key_matches(slot, key)) {
-                    write_entry(slot, write);
-                    ++written;
-                }
+    for (std::size_t w = 0; w < tag_words_for(count); ++w) {
+        for (std::uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
+            const std::size_t slot =
+                w * tag_word_bits + static_cast<std::size_t>(std::countr_zero(bits));
+            if (key_matches(slot, key)) {
+                write_entry(slot, write);
+                ++written;
             }
         }
     }
@@ -180,8 +181,7 @@ void show_help(const char* topic) {
     for (std::int32_t i = 0; i < strings.entry_count; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         if (std::strncmp(strings.entries[slot].key, topic, 2) == 0) {
-            out_table_line(std::string_view(strings.entries[slot].text,
-                                            strings.index.facts[slot].text_length));
+            write_entry(slot, out_table_line);
             ++written;
         }
     }
