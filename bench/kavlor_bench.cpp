@@ -115,7 +115,7 @@ void BM_load_shipped_string_file(benchmark::State& state) {
             state.SkipWithError("cannot load the shipped kavlor.str");
             break;
         }
-        benchmark::DoNotOptimize(strings.entry_count);
+        benchmark::DoNotOptimize(loaded_table.entry_count);
         release_string_table();
     }
 }

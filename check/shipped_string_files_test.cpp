@@ -100,8 +100,8 @@ TEST(ShippedStringFiles, NoTwoKeysShareATag) {
         captured_output out;
         ASSERT_EQ(load_string_table(path.c_str()), 1);
         std::vector<std::string> owner(65536);
-        for (std::int32_t i = 0; i < strings.entry_count; ++i) {
-            const char* key = strings.entries[static_cast<std::size_t>(i)].key;
+        for (std::int32_t i = 0; i < loaded_table.entry_count; ++i) {
+            const char* key = loaded_table.entries[static_cast<std::size_t>(i)].key;
             std::string& first = owner[make_lookup_key(key).tag];
             EXPECT_TRUE(first.empty() || first == key) << first << " and " << key;
             first = key;
@@ -115,7 +115,7 @@ TEST(ShippedStringFiles, EveryRolledProfileShowsItsTexts) {
     // with its number included, may be wider than 76 columns.
     for (const std::string& path : shipped_string_file_paths()) {
         for (const bool alt : {false, true}) {
-            SCOPED_TRACE(path + (alt ? ", short mode" : ""));
+            SCOPED_TRACE(path + (alt ? ", alternative mode" : ""));
             captured_output out;
             ASSERT_EQ(load_string_table(path.c_str()), 1);
             show_string("zz3");

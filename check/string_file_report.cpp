@@ -22,7 +22,7 @@
 namespace {
 
 std::span<const string_entry> loaded_entries() {
-    return {strings.entries.data(), static_cast<std::size_t>(strings.entry_count)};
+    return {loaded_table.entries.data(), static_cast<std::size_t>(loaded_table.entry_count)};
 }
 
 bool has_entry(std::string_view key) {
@@ -47,7 +47,7 @@ std::vector<std::string> distinct_keys() {
 }
 
 // The line-break count against the limit, with the notes that explain a surprising count.
-void write_line_breaks(std::FILE* out, const char* path, const file_facts& file) {
+void write_line_breaks(std::FILE* out, const char* path, const read_outcome& file) {
     if (file.line_breaks <= max_line_breaks) {
         std::fprintf(out, "line breaks: %lld of %d\n", static_cast<long long>(file.line_breaks),
                      max_line_breaks);
@@ -92,7 +92,7 @@ void write_unreached_keys(std::FILE* out, const std::vector<std::string>& presen
 int check_string_file(const char* path, std::FILE* out) {
     // Once, through the program's own reader and loader, which print nothing of their own.
     const bool loaded = fill_string_table(path);
-    const file_facts& file = strings.file;
+    const read_outcome& file = loaded_table.file;
     if (!loaded) {
         reason_words words;
         std::fprintf(out, "%s: does not load (error code %d): %s\n", printable_name(path).c_str(),
@@ -108,8 +108,8 @@ int check_string_file(const char* path, std::FILE* out) {
 
     const std::vector<std::string> present = distinct_keys();
     std::fprintf(out, "%s: loads, %d %s under %zu %s\n", printable_name(path).c_str(),
-                 static_cast<int>(strings.entry_count),
-                 plural(strings.entry_count, "entry", "entries"), present.size(),
+                 static_cast<int>(loaded_table.entry_count),
+                 plural(loaded_table.entry_count, "entry", "entries"), present.size(),
                  plural(static_cast<long long>(present.size()), "key", "keys"));
     write_line_breaks(out, path, file);
 

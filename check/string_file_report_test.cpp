@@ -275,8 +275,8 @@ TEST(CheckStringFile, NamesTheRealPathPrintablyAndTheFixAsAShellWord) {
 TEST(CheckStringFile, LeavesTheTableReleased) {
     reset_program_state();
     check_contents(every_key_string_file());
-    EXPECT_EQ(strings.entry_count, 0);
-    EXPECT_EQ(strings.text_buffer, nullptr);
+    EXPECT_EQ(loaded_table.entry_count, 0);
+    EXPECT_EQ(loaded_table.text_buffer, nullptr);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 
 void write_wide_text_notes(std::FILE* out) {
     std::int32_t line = 0;
-    for (std::int32_t i = 0; i < strings.entry_count; ++i) {
-        const string_entry& e = strings.entries[static_cast<std::size_t>(i)];
+    for (std::int32_t i = 0; i < loaded_table.entry_count; ++i) {
+        const string_entry& e = loaded_table.entries[static_cast<std::size_t>(i)];
         // Entries come in file order, each at the second byte of its line.
-        while (line < strings.line_count &&
-               strings.line_table[static_cast<std::size_t>(line)] + 1 != e.key) {
+        while (line < loaded_table.line_count &&
+               loaded_table.line_table[static_cast<std::size_t>(line)] + 1 != e.key) {
             ++line;
         }
         const std::size_t width = utf8_width(e.text);

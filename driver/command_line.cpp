@@ -66,7 +66,7 @@ bool read_option(const char* arg, option_request& request) {
         case option_kind::help:
             request.topic = topic_of(value);
             break;
-        case option_kind::wide:
+        case option_kind::alt_mode:
         case option_kind::quiet:
             break;
     }

@@ -13,7 +13,7 @@ enum class option_kind : std::uint8_t {
     output_file,  // -oPATH: the output file from here on
     count,        // -nN: profiles per pass
     upp,          // -uCODE: the code the profiles start from
-    wide,         // -w: the alternative mode
+    alt_mode,     // -w: the alternative mode
     quiet,        // -s: nothing on the screen while a file is open
     help,         // -hTOPIC: help after the last argument
 };
@@ -25,7 +25,7 @@ inline constexpr std::string_view option_letters = "onuwsh";
 using help_topic = std::array<char, 3>;
 
 struct option_request {
-    option_kind kind = option_kind::wide;
+    option_kind kind = option_kind::alt_mode;
     // For output_file and upp: what follows the letter, inside its argument (so the strings of
     // argv must outlive the request); null for the others.
     const char* value = nullptr;

@@ -62,20 +62,20 @@ void say_shipped_copies() {
 
 }  // namespace
 
-void report_load_failure(const file_facts& facts) {
-    std::printf("Error: Cannot load textfile - Error code %d\n", facts.code);
+void report_load_failure(const read_outcome& outcome) {
+    std::printf("Error: Cannot load textfile - Error code %d\n", outcome.code);
     std::printf("\nError: Cannot load %s text file!\n\n", string_file_name);
     reason_words words;
     {
         message_line line;
         add_full_path(line);
-        line.text(": ").text(describe_read_failure(facts, words));
+        line.text(": ").text(describe_read_failure(outcome, words));
     }
-    if (facts.code == read_too_many_lines && facts.crlf_pairs > 0) {
+    if (outcome.code == read_too_many_lines && outcome.crlf_pairs > 0) {
         message_line()
             .text("it holds ")
-            .number(facts.crlf_pairs)
-            .text(facts.crlf_pairs == 1 ? " CR LF pair" : " CR LF pairs")
+            .number(outcome.crlf_pairs)
+            .text(outcome.crlf_pairs == 1 ? " CR LF pair" : " CR LF pairs")
             .text(", and each counts as two line breaks");
         message_line().text("to use LF alone: sed -i 's/\\r$//' ").text(string_file_name);
     }

@@ -3,11 +3,11 @@
 
 #include "text/text_lines.hpp"
 
-// Writes the messages of a string file that did not load, as `facts` describe the read, in
+// Writes the messages of a string file that did not load, as `outcome` describe the read, in
 // their order. To standard output: "Error: Cannot load textfile - Error code N" and
 // "\nError: Cannot load kavlor.str text file!\n\n". To standard error: the file's full path
 // (its control bytes escaped) and why it failed; for a file refused for its line breaks that
 // holds CR LF pairs, that each pair counts twice and the command that makes them LF; the
 // command that copies each shipped string file found on this machine (or that none was
 // found); when standard input is a terminal, that Enter ends the run.
-void report_load_failure(const file_facts& facts);
+void report_load_failure(const read_outcome& outcome);

@@ -21,8 +21,8 @@ namespace {
 bool names_string_file(const char* path) {
     struct stat target {};
     struct stat loaded {};
-    return strings.path[0] != '\0' && stat(path, &target) == 0 &&
-           stat(strings.path.data(), &loaded) == 0 && target.st_dev == loaded.st_dev &&
+    return loaded_table.path[0] != '\0' && stat(path, &target) == 0 &&
+           stat(loaded_table.path.data(), &loaded) == 0 && target.st_dev == loaded.st_dev &&
            target.st_ino == loaded.st_ino;
 }
 
@@ -99,7 +99,7 @@ int carry_out_options(const option_requests& requests) {
                 give_upp(request.value);
                 settings.upp_given = true;
                 break;
-            case option_kind::wide:
+            case option_kind::alt_mode:
                 settings.alt_mode = true;
                 break;
         }

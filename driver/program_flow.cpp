@@ -20,7 +20,7 @@ namespace {
 
 void run_passes() {
     out_line("\n");
-    show_string(settings.alt_mode ? key_alt_title : key_title);
+    show_string(settings.alt_mode ? key_alt_mode_title : key_title);
     for (;;) {
         for (std::int32_t done = 0; done < settings.count; ++done) {
             out_literal("\n\n");  // two line feeds before each profile, and two after
@@ -71,7 +71,7 @@ int run_program(int argc, char** argv) {
     seed_dice(static_cast<unsigned>(std::time(nullptr)));
     int status = 0;
     if (load_string_table() == 0) {
-        report_load_failure(strings.file);
+        report_load_failure(loaded_table.file);
         read_answer();
         status = 1;
     } else if (parse_options(argc, argv) == 0) {

@@ -105,19 +105,20 @@ void check_table(std::string_view file, int loaded) {
         __builtin_trap();
     }
     if (loaded == 0) {
-        if (strings.entry_count != 0) {
+        if (loaded_table.entry_count != 0) {
             __builtin_trap();
         }
         return;
     }
-    if (strings.entry_count != static_cast<std::int32_t>(expected.size()) ||
-        strings.entry_count > strings.line_count || strings.line_count > max_line_breaks) {
+    if (loaded_table.entry_count != static_cast<std::int32_t>(expected.size()) ||
+        loaded_table.entry_count > loaded_table.line_count ||
+        loaded_table.line_count > max_line_breaks) {
         __builtin_trap();
     }
-    const char* begin = strings.text_buffer.get();
+    const char* begin = loaded_table.text_buffer.get();
     const char* end = begin + file.size();
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const string_entry& entry = strings.entries[i];
+        const string_entry& entry = loaded_table.entries[i];
         if (entry.key < begin || entry.key >= end || entry.text < begin || entry.text >= end ||
             entry.key != expected[i].key || entry.text != expected[i].text) {
             __builtin_trap();
@@ -173,10 +174,10 @@ void look_up_everything(const char* key) {
 }
 
 void look_up_entry_keys() {
-    const std::int32_t count = strings.entry_count;
+    const std::int32_t count = loaded_table.entry_count;
     const std::int32_t step = (count + sampled_entries - 1) / sampled_entries;
     for (std::int32_t i = 0; i < count && step > 0; i += step) {
-        const char* key = strings.entries[static_cast<std::size_t>(i)].key;
+        const char* key = loaded_table.entries[static_cast<std::size_t>(i)].key;
         look_up_everything(key);
         // The key less its last byte: a near miss that shares its first bytes.
         std::string shorter(key);
@@ -207,8 +208,8 @@ void look_up_input_keys(std::string_view file) {
 }
 
 void expand_every_text() {
-    for (std::int32_t i = 0; i < strings.entry_count; ++i) {
-        out_format(strings.entries[static_cast<std::size_t>(i)].text, score_argument);
+    for (std::int32_t i = 0; i < loaded_table.entry_count; ++i) {
+        out_format(loaded_table.entries[static_cast<std::size_t>(i)].text, score_argument);
     }
 }
 

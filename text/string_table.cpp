@@ -9,16 +9,16 @@
 #include "text/missing_keys.hpp"
 #include "text/output_channel.hpp"
 
-string_table strings;
+string_table loaded_table;
 
 namespace {
 
 // Records every line that starts with a colon and holds a second one as an entry: the key
 // runs up to that colon, which becomes its terminator, and the text is the rest.
 void collect_entries() {
-    strings.entry_count = 0;
-    for (std::int32_t i = 0; i < strings.line_count; ++i) {
-        char* line = strings.line_table[static_cast<std::size_t>(i)];
+    loaded_table.entry_count = 0;
+    for (std::int32_t i = 0; i < loaded_table.line_count; ++i) {
+        char* line = loaded_table.line_table[static_cast<std::size_t>(i)];
         if (line[0] != ':') {
             continue;
         }
@@ -27,30 +27,29 @@ void collect_entries() {
             continue;
         }
         *colon = '\0';
-        const auto slot = static_cast<std::size_t>(strings.entry_count++);
-        strings.entries[slot] = {line + 1, colon + 1};
-        lookup_index& index = strings.index;
-        entry_facts& facts = index.facts[slot];
-        facts.head = key_head(line + 1);
-        index.key_tags[slot] = key_tag(facts.head);
-        facts.text = colon + 1;
+        const auto slot = static_cast<std::size_t>(loaded_table.entry_count++);
+        string_entry& entry = loaded_table.entries[slot];
+        entry.head = key_head(line + 1);
+        entry.key = line + 1;
+        entry.text = colon + 1;
         // The text ends at the NUL that replaced its line break, or at a NUL of the file.
-        facts.text_length = std::strlen(colon + 1);
+        entry.text_length = std::strlen(colon + 1);
+        loaded_table.index.key_tags[slot] = key_tag(entry.head);
     }
-    key_tag_array& tags = strings.index.key_tags;
-    std::fill(tags.begin() + strings.entry_count, tags.end(), unused_slot_tag);
+    key_tag_array& tags = loaded_table.index.key_tags;
+    std::fill(tags.begin() + loaded_table.entry_count, tags.end(), unused_slot_tag);
 }
 
 // Whether entry `slot` has exactly the key `key`. The head holds the whole of a key shorter
 // than eight bytes, terminator included; beyond that, the rest of the two keys decides.
 bool key_matches(std::size_t slot, const lookup_key& key) {
-    if (strings.index.facts[slot].head != key.head) {
+    if (loaded_table.entries[slot].head != key.head) {
         return false;
     }
     if ((key.head >> 56) == 0) {
         return true;
     }
-    return std::strcmp(strings.entries[slot].key + 8, key.text + 8) == 0;
+    return std::strcmp(loaded_table.entries[slot].key + 8, key.text + 8) == 0;
 }
 
 using text_writer = void (*)(std::string_view);
@@ -58,8 +57,8 @@ using text_writer = void (*)(std::string_view);
 // Hands the text of entry `slot` to `write`.
 template <typename Writer>
 void write_entry(std::size_t slot, const Writer& write) {
-    const entry_facts& facts = strings.index.facts[slot];
-    write(std::string_view(facts.text, facts.text_length));
+    const string_entry& entry = loaded_table.entries[slot];
+    write(std::string_view(entry.text, entry.text_length));
 }
 
 // Where the scan puts its result: a local array would cost every lookup the stack
@@ -72,11 +71,12 @@ tag_bitmap candidates;
 // profile's ten.
 template <typename Writer>
 [[gnu::always_inline]] inline int write_matches(const lookup_key& key, Writer write) {
-    const auto count = static_cast<std::size_t>(strings.entry_count);
+    const auto count = static_cast<std::size_t>(loaded_table.entry_count);
     if (count == 0) {
         return 0;
     }
-    const int found = strings.index.scan(strings.index.key_tags, count, key.tag, candidates);
+    const int found =
+        loaded_table.index.scan(loaded_table.index.key_tags, count, key.tag, candidates);
     if (found == no_agreeing_tag) {
         return 0;
     }
@@ -118,19 +118,19 @@ void show_fallback(const char* missed, text_writer write) {
 }  // namespace
 
 bool fill_string_table(const char* path) {
-    strings.entry_count = 0;
-    strings.path[0] = '\0';
-    strings.file = read_text_lines(path, strings.text_buffer, strings.line_table);
-    strings.line_count = strings.file.code;
-    if (strings.line_count <= 0) {
+    loaded_table.entry_count = 0;
+    loaded_table.path[0] = '\0';
+    loaded_table.file = read_text_lines(path, loaded_table.text_buffer, loaded_table.line_table);
+    loaded_table.line_count = loaded_table.file.code;
+    if (loaded_table.line_count <= 0) {
         return false;
     }
     collect_entries();
-    strings.index.scan = tag_scan_of(best_tag_scan_form());
+    loaded_table.index.scan = tag_scan_of(best_tag_scan_form());
     // The file opened, so its path is shorter than PATH_MAX and fits.
-    const std::size_t length = std::min(std::strlen(path), strings.path.size() - 1);
-    std::memcpy(strings.path.data(), path, length);
-    strings.path[length] = '\0';
+    const std::size_t length = std::min(std::strlen(path), loaded_table.path.size() - 1);
+    std::memcpy(loaded_table.path.data(), path, length);
+    loaded_table.path[length] = '\0';
     return true;
 }
 
@@ -144,11 +144,11 @@ int load_string_table() {
 
 void release_string_table() {
     forget_missing_keys();
-    strings.text_buffer.reset();
-    strings.path[0] = '\0';
-    strings.entry_count = 0;
-    strings.line_count = 0;
-    strings.file = {};
+    loaded_table.text_buffer.reset();
+    loaded_table.path[0] = '\0';
+    loaded_table.entry_count = 0;
+    loaded_table.line_count = 0;
+    loaded_table.file = {};
 }
 
 // Every text lies in the table's buffer, whose slack lets it be copied in whole blocks.
@@ -178,9 +178,9 @@ void show_string_format(const char* key, const char* argument) {
 
 void show_help(const char* topic) {
     int written = 0;
-    for (std::int32_t i = 0; i < strings.entry_count; ++i) {
+    for (std::int32_t i = 0; i < loaded_table.entry_count; ++i) {
         const auto slot = static_cast<std::size_t>(i);
-        if (std::strncmp(strings.entries[slot].key, topic, 2) == 0) {
+        if (std::strncmp(loaded_table.entries[slot].key, topic, 2) == 0) {
             write_entry(slot, out_table_line);
             ++written;
         }

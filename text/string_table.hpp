@@ -10,12 +10,6 @@
 #include "text/key_tag_scan.hpp"
 #include "text/text_lines.hpp"
 
-// Views into text_buffer; neither owns memory.
-struct string_entry {
-    const char* key = nullptr;
-    const char* text = nullptr;
-};
-
 // There are never more entries than examined lines.
 constexpr int entry_slots = line_slots;
 
@@ -58,24 +52,25 @@ constexpr lookup_key make_lookup_key(const char* key) {
     return {key, head, key_tag(head)};
 }
 
-// What a lookup reads of an entry that its tag made a candidate, in one record that never
-// spans two cache lines, so that taking it costs one line rather than one for each field.
-struct alignas(32) entry_facts {
-    // The head of the key: the entry is taken or rejected on this one comparison, unless
-    // the keys are longer.
+// One entry of the file, as views into text_buffer that own no memory, with what a lookup
+// reads of it once its tag made it a candidate: one record of half a cache line, so that
+// taking it costs one line rather than one for each field.
+struct alignas(32) string_entry {
+    // The key's head: the entry is taken or rejected on this one comparison, unless the keys
+    // are longer.
     std::uint64_t head = 0;
-    // The text, as the entry has it, and its strlen, so that a match is written without
-    // scanning it again.
+    const char* key = nullptr;
+    // The text, and its strlen, so that a match is written without scanning it again.
     const char* text = nullptr;
     std::size_t text_length = 0;
 };
+static_assert(sizeof(string_entry) == 32);
 
 // What the lookups keep of each entry beside the entries, made at each load from them.
 struct lookup_index {
     // The tag of each key; the slots after the last entry hold unused_slot_tag. Aligned, so that no
     // vector load of them spans two cache lines.
     alignas(64) key_tag_array key_tags{};
-    std::array<entry_facts, entry_slots> facts{};
     // How the tags are compared on this processor: the widest form it has.
     tag_scan_function scan = nullptr;
 };
@@ -95,19 +90,19 @@ struct string_table {
     lookup_index index;
     // What reading the file found: its kind and size, the CRs, the bytes after the last line
     // break, and why it failed.
-    file_facts file;
+    read_outcome file;
 };
 
 // The one table, process-wide for the whole run.
-extern string_table strings;
+extern string_table loaded_table;
 
 // The file the program reads, from the working directory.
 inline constexpr const char* string_file_name = "kavlor.str";
 
 // Reads the string file at `path` into the process-wide table, replacing what it held, and
 // prints nothing. Returns true when the table is loaded: the reader found at least one line
-// break and no failure; strings.path is then `path`, and empty otherwise. Either way
-// strings.file says what the reader found.
+// break and no failure; loaded_table.path is then `path`, and empty otherwise. Either way
+// loaded_table.file says what the reader found.
 bool fill_string_table(const char* path);
 
 // fill_string_table, as the program's flow takes it: returns 1 when loaded, 0 when not. It

@@ -206,7 +206,7 @@ TEST(StringTable, FullTableOf298Entries) {
     }
     captured_output out;
     ASSERT_EQ(load_strings(fixture), 1);
-    EXPECT_EQ(strings.entry_count, 298);
+    EXPECT_EQ(loaded_table.entry_count, 298);
     show_string("k2");
     std::string expected;
     for (int i = 2; i < 298; i += 3) {
@@ -274,12 +274,12 @@ TEST(StringTable, KnowsThePathItWasLoadedFrom) {
     temp_dir dir;
     const std::string path = dir.write("texts.str", ":k:v\n");
     ASSERT_TRUE(fill_string_table(path.c_str()));
-    EXPECT_EQ(std::string(strings.path.data()), path);
+    EXPECT_EQ(std::string(loaded_table.path.data()), path);
     release_string_table();
-    EXPECT_EQ(std::string(strings.path.data()), "") << "released";
+    EXPECT_EQ(std::string(loaded_table.path.data()), "") << "released";
     ASSERT_TRUE(fill_string_table(path.c_str()));
     EXPECT_FALSE(fill_string_table(dir.file("missing.str").c_str()));
-    EXPECT_EQ(std::string(strings.path.data()), "") << "a failed load after a loaded one";
+    EXPECT_EQ(std::string(loaded_table.path.data()), "") << "a failed load after a loaded one";
     release_string_table();
 }
 
@@ -300,7 +300,7 @@ TEST(StringTable, FailedLoadsKeepTheirCodeAndPrintNothing) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(load_strings(r.fixture), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the driver says what failed";
-        EXPECT_EQ(strings.file.code, r.code);
+        EXPECT_EQ(loaded_table.file.code, r.code);
         EXPECT_EQ(out.text(), "");
     }
 }

@@ -32,22 +32,22 @@ file_kind kind_of(mode_t mode) {
 
 // Opens `path` for reading as fopen(path, "rb") would, but without waiting: opening a FIFO
 // blocks until a writer comes, so the open itself does not wait. Reads block as they always
-// do. Records the kind of file in `facts`, and a socket's, which no open accepts; returns
+// do. Records the kind of file in `outcome`, and a socket's, which no open accepts; returns
 // nullptr, with errno set, on failure.
-std::FILE* open_without_waiting(const char* path, file_facts& facts) {
+std::FILE* open_without_waiting(const char* path, read_outcome& outcome) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         struct stat named {};
         if (stat(path, &named) == 0 && S_ISSOCK(named.st_mode)) {
-            facts.kind = file_kind::socket;
+            outcome.kind = file_kind::socket;
         }
         errno = error;
         return nullptr;
     }
     struct stat status {};
     if (fstat(fd, &status) == 0) {
-        facts.kind = kind_of(status.st_mode);
+        outcome.kind = kind_of(status.st_mode);
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags != -1) {
@@ -63,9 +63,10 @@ std::FILE* open_without_waiting(const char* path, file_facts& facts) {
 }
 
 // Overwrites the line breaks of data[0, size) with NUL and records the line starts; past the
-// limit it only counts, so that the facts tell how far over it the file is. Returns the
+// limit it only counts, so that the outcome tells how far over it the file is. Returns the
 // count of line breaks, or read_too_many_lines.
-std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines, file_facts& facts) {
+std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines,
+                         read_outcome& outcome) {
     std::int64_t count = 0;
     std::size_t after_last_break = 0;
     lines[0] = data;
@@ -75,8 +76,8 @@ std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines, 
             continue;
         }
         if (ch == '\r') {
-            ++facts.carriage_returns;
-            facts.crlf_pairs += i + 1 < size && data[i + 1] == '\n' ? 1 : 0;
+            ++outcome.carriage_returns;
+            outcome.crlf_pairs += i + 1 < size && data[i + 1] == '\n' ? 1 : 0;
         }
         ++count;
         after_last_break = i + 1;
@@ -85,8 +86,8 @@ std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines, 
             lines[static_cast<std::size_t>(count)] = data + i + 1;
         }
     }
-    facts.line_breaks = count;
-    facts.trailing_bytes = static_cast<std::int64_t>(size - after_last_break);
+    outcome.line_breaks = count;
+    outcome.trailing_bytes = static_cast<std::int64_t>(size - after_last_break);
     if (count > max_line_breaks) {
         return read_too_many_lines;
     }
@@ -95,59 +96,59 @@ std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines, 
 }
 
 // Records the error of the step that failed, before anything else can change errno.
-std::int32_t failed(file_facts& facts, std::int32_t code, int error) {
-    facts.system_error = error;
+std::int32_t failed(read_outcome& outcome, std::int32_t code, int error) {
+    outcome.system_error = error;
     return code;
 }
 
 // The steps of the read, in order; the first that fails ends it with its code.
 std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slots& lines,
-                       file_facts& facts) {
-    file_ptr file(open_without_waiting(path, facts));
+                       read_outcome& outcome) {
+    file_ptr file(open_without_waiting(path, outcome));
     if (!file) {
-        return failed(facts, read_cannot_open, errno);
+        return failed(outcome, read_cannot_open, errno);
     }
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
-        return failed(facts, read_cannot_seek_end, errno);
+        return failed(outcome, read_cannot_seek_end, errno);
     }
     const long end = std::ftell(file.get());
     if (end < 0) {
-        return failed(facts, read_cannot_tell, errno);
+        return failed(outcome, read_cannot_tell, errno);
     }
-    facts.size = end;
+    outcome.size = end;
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        return failed(facts, read_cannot_rewind, errno);
+        return failed(outcome, read_cannot_rewind, errno);
     }
     // Some files (a directory, say) report sizes no buffer could hold; no object may be
     // larger than PTRDIFF_MAX, so such a size never reaches malloc.
     const auto size = static_cast<std::size_t>(end);
     if (size > static_cast<std::size_t>(PTRDIFF_MAX) - buffer_slack) {
-        return failed(facts, read_no_memory, ENOMEM);
+        return failed(outcome, read_no_memory, ENOMEM);
     }
     text_buffer_ptr data(static_cast<char*>(std::malloc(size + buffer_slack)));
     if (!data) {
-        return failed(facts, read_no_memory, ENOMEM);
+        return failed(outcome, read_no_memory, ENOMEM);
     }
     // One request for every whole block of 512 the file might fill, plus a partial one.
     const std::size_t request = (size / buffer_slack + 1) * buffer_slack;
     const std::size_t got = std::fread(data.get(), 1, request, file.get());
     if (std::ferror(file.get())) {
-        return failed(facts, read_failed, errno);
+        return failed(outcome, read_failed, errno);
     }
     // A file that shrank while being read would leave bytes of the split unread; the bytes
     // of one that grew are left out of it.
-    facts.grew = got > size;
+    outcome.grew = got > size;
     if (got < size) {
-        facts.shrank = true;
-        return failed(facts, read_failed, 0);
+        outcome.shrank = true;
+        return failed(outcome, read_failed, 0);
     }
     // The slack is zeroed, so that what a whole-block copy of a text reads past its end is
     // known bytes (see out_table_line).
     std::memset(data.get() + size, 0, buffer_slack);
     if (std::fclose(file.release()) != 0) {
-        return failed(facts, read_cannot_close, errno);
+        return failed(outcome, read_cannot_close, errno);
     }
-    const std::int32_t count = split_lines(data.get(), size, lines, facts);
+    const std::int32_t count = split_lines(data.get(), size, lines, outcome);
     if (count >= 0) {
         buffer = std::move(data);
     }
@@ -174,44 +175,45 @@ const char* kind_words(file_kind kind) {
 
 }  // namespace
 
-file_facts read_text_lines(const char* path, text_buffer_ptr& buffer, line_table_slots& lines) {
+read_outcome read_text_lines(const char* path, text_buffer_ptr& buffer, line_table_slots& lines) {
     buffer.reset();
-    file_facts facts;
-    facts.code = read_into(path, buffer, lines, facts);
-    return facts;
+    read_outcome outcome;
+    outcome.code = read_into(path, buffer, lines, outcome);
+    return outcome;
 }
 
-const char* describe_read_failure(const file_facts& facts, reason_words& words) {
+const char* describe_read_failure(const read_outcome& outcome, reason_words& words) {
     const auto say = [&words](const char* text) {
         std::snprintf(words.data(), words.size(), "%s", text);
         return words.data();
     };
-    if (facts.code > 0) {
+    if (outcome.code > 0) {
         return say("loads");
     }
     // What the file is explains more than the step at which it failed.
-    if (const char* kind = kind_words(facts.kind); kind != nullptr) {
+    if (const char* kind = kind_words(outcome.kind); kind != nullptr) {
         return say(kind);
     }
-    switch (facts.code) {
+    switch (outcome.code) {
         case 0:
-            if (facts.size == 0) {
-                return say(facts.grew ? "reports a size of 0, so none of it is read" : "is empty");
+            if (outcome.size == 0) {
+                return say(outcome.grew ? "reports a size of 0, so none of it is read"
+                                        : "is empty");
             }
             return say("holds no line break");
         case read_too_many_lines:
             std::snprintf(words.data(), words.size(), "holds %lld line breaks, more than %d",
-                          static_cast<long long>(facts.line_breaks), max_line_breaks);
+                          static_cast<long long>(outcome.line_breaks), max_line_breaks);
             return words.data();
         case read_no_memory:
             return say("is too large for memory");
         case read_failed:
-            if (facts.shrank) {
+            if (outcome.shrank) {
                 return say("shrank while it was read");
             }
             break;
         default:
             break;
     }
-    return say(facts.system_error != 0 ? std::strerror(facts.system_error) : "cannot be read");
+    return say(outcome.system_error != 0 ? std::strerror(outcome.system_error) : "cannot be read");
 }

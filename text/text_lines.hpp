@@ -49,7 +49,7 @@ enum class file_kind : std::uint8_t {
 };
 
 // What reading a file found.
-struct file_facts {
+struct read_outcome {
     // The number of line breaks (0 or more), or one of the read_error codes.
     std::int32_t code = read_cannot_open;
     // errno of the step that failed, or 0 where the failure is no system error.
@@ -75,12 +75,12 @@ struct file_facts {
 // after the i-th line break, and the slot after the last one filled is empty. Never blocks
 // (a FIFO is refused as a file whose size cannot be taken) and never reads more than the
 // measured size and the slack.
-// Returns the facts; their code is the number of line breaks, or a read_error code, and then
+// Returns the outcome; its code is the number of line breaks, or a read_error code, and then
 // `buffer` is left empty and the file is closed.
-file_facts read_text_lines(const char* path, text_buffer_ptr& buffer, line_table_slots& lines);
+read_outcome read_text_lines(const char* path, text_buffer_ptr& buffer, line_table_slots& lines);
 
 // Why a read failed, in a few words that follow the file's name ("is a directory", "holds no
 // line break", or the system's error text), written into `words`; returns words.data().
 // For a read that succeeded, "loads".
 using reason_words = std::array<char, 96>;
-const char* describe_read_failure(const file_facts& facts, reason_words& words);
+const char* describe_read_failure(const read_outcome& outcome, reason_words& words);

@@ -14,19 +14,19 @@
 
 namespace {
 
-struct read_outcome {
+struct read_result {
     std::int32_t result;
     std::vector<std::string> lines;  // the examined lines: one per line break
-    file_facts facts;
+    read_outcome found;
 };
 
-read_outcome read_contents(const std::string& contents) {
+read_result read_contents(const std::string& contents) {
     temp_dir dir;
     const std::string path = dir.write("kavlor.str", contents);
     text_buffer_ptr buffer;
     line_table_slots lines{};
-    const file_facts facts = read_text_lines(path.c_str(), buffer, lines);
-    read_outcome outcome{facts.code, {}, facts};
+    const read_outcome found = read_text_lines(path.c_str(), buffer, lines);
+    read_result outcome{found.code, {}, found};
     for (std::int32_t i = 0; i < outcome.result; ++i) {
         outcome.lines.emplace_back(lines[static_cast<std::size_t>(i)]);
     }
@@ -60,7 +60,7 @@ TEST(ReadTextLines, SplitsAtEveryCarriageReturnAndLineFeed) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        const read_outcome outcome = read_contents(r.contents);
+        const read_result outcome = read_contents(r.contents);
         EXPECT_EQ(outcome.result, r.result);
         EXPECT_EQ(outcome.lines, r.lines);
     }
@@ -83,7 +83,7 @@ TEST(ReadTextLines, ReadsFilesLongerThanOneBlock) {
     for (std::size_t size : {511u, 512u, 513u, 1024u, 100000u}) {
         SCOPED_TRACE(size);
         const std::string line(size - 1, 'a');
-        const read_outcome outcome = read_contents(line + "\n");
+        const read_result outcome = read_contents(line + "\n");
         ASSERT_EQ(outcome.result, 1);
         EXPECT_EQ(outcome.lines[0], line);
     }
@@ -107,44 +107,44 @@ TEST(ReadTextLines, CountsWhatTheLoaderCannotSee) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        const file_facts facts = read_contents(r.contents).facts;
-        EXPECT_EQ(facts.kind, file_kind::regular);
-        EXPECT_EQ(facts.size, static_cast<std::int64_t>(r.contents.size()));
-        EXPECT_EQ(facts.line_breaks, r.line_breaks);
-        EXPECT_EQ(facts.carriage_returns, r.carriage_returns);
-        EXPECT_EQ(facts.crlf_pairs, r.crlf_pairs);
-        EXPECT_EQ(facts.trailing_bytes, r.trailing_bytes);
-        EXPECT_EQ(facts.system_error, 0);
+        const read_outcome found = read_contents(r.contents).found;
+        EXPECT_EQ(found.kind, file_kind::regular);
+        EXPECT_EQ(found.size, static_cast<std::int64_t>(r.contents.size()));
+        EXPECT_EQ(found.line_breaks, r.line_breaks);
+        EXPECT_EQ(found.carriage_returns, r.carriage_returns);
+        EXPECT_EQ(found.crlf_pairs, r.crlf_pairs);
+        EXPECT_EQ(found.trailing_bytes, r.trailing_bytes);
+        EXPECT_EQ(found.system_error, 0);
     }
 }
 
-// Reads `path` and returns the facts, with the buffer checked to be empty on a failure.
-file_facts read_path(const std::string& path) {
+// Reads `path` and returns the found, with the buffer checked to be empty on a failure.
+read_outcome read_path(const std::string& path) {
     text_buffer_ptr buffer;
     line_table_slots lines{};
-    const file_facts facts = read_text_lines(path.c_str(), buffer, lines);
-    if (facts.code < 0) {
+    const read_outcome found = read_text_lines(path.c_str(), buffer, lines);
+    if (found.code < 0) {
         EXPECT_EQ(buffer, nullptr) << path;
     }
-    return facts;
+    return found;
 }
 
 TEST(ReadTextLines, FilesThatAreNoStringFiles) {
     temp_dir dir;
-    file_facts facts = read_path(dir.file("missing"));
-    EXPECT_EQ(facts.code, read_cannot_open);
-    EXPECT_EQ(facts.system_error, ENOENT);
-    EXPECT_EQ(facts.kind, file_kind::unknown);
+    read_outcome found = read_path(dir.file("missing"));
+    EXPECT_EQ(found.code, read_cannot_open);
+    EXPECT_EQ(found.system_error, ENOENT);
+    EXPECT_EQ(found.kind, file_kind::unknown);
     // A directory opens on Linux but cannot be read; depending on the file system it fails
     // at the seek, at the size or at the read, never with a count.
-    facts = read_path(dir.path());
-    EXPECT_LT(facts.code, 0);
-    EXPECT_EQ(facts.kind, file_kind::directory);
+    found = read_path(dir.path());
+    EXPECT_LT(found.code, 0);
+    EXPECT_EQ(found.kind, file_kind::directory);
     // A device reports no size, so nothing of it is read.
-    facts = read_path("/dev/zero");
-    EXPECT_EQ(facts.code, 0);
-    EXPECT_EQ(facts.kind, file_kind::character_device);
-    EXPECT_EQ(facts.size, 0);
+    found = read_path("/dev/zero");
+    EXPECT_EQ(found.code, 0);
+    EXPECT_EQ(found.kind, file_kind::character_device);
+    EXPECT_EQ(found.size, 0);
 }
 
 TEST(ReadTextLines, FilesOfNoSizeThatCannotBeRead) {
@@ -164,11 +164,11 @@ TEST(ReadTextLines, FilesOfNoSizeThatCannotBeRead) {
         if (access(r.path, R_OK) != 0) {
             GTEST_SKIP() << "no " << r.path << " here";
         }
-        const file_facts facts = read_path(r.path);
-        EXPECT_EQ(facts.code, read_failed);
-        EXPECT_EQ(facts.kind, r.kind);
-        EXPECT_EQ(facts.size, 0);
-        EXPECT_EQ(facts.system_error, r.error);
+        const read_outcome found = read_path(r.path);
+        EXPECT_EQ(found.code, read_failed);
+        EXPECT_EQ(found.kind, r.kind);
+        EXPECT_EQ(found.size, 0);
+        EXPECT_EQ(found.system_error, r.error);
     }
 }
 
@@ -177,78 +177,78 @@ TEST(ReadTextLines, AFifoIsRefusedWithoutWaiting) {
     const std::string fifo = dir.file("kavlor.str");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // Nobody writes: opening it the usual way would wait for ever.
-    file_facts facts = read_path(fifo);
-    EXPECT_EQ(facts.code, read_cannot_seek_end);
-    EXPECT_EQ(facts.kind, file_kind::fifo);
+    read_outcome found = read_path(fifo);
+    EXPECT_EQ(found.code, read_cannot_seek_end);
+    EXPECT_EQ(found.kind, file_kind::fifo);
     // With a writer holding it open, the same.
     const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(write(writer, ":zz0:x\n", 7), 7);
-    facts = read_path(fifo);
+    found = read_path(fifo);
     close(writer);
-    EXPECT_EQ(facts.code, read_cannot_seek_end);
-    EXPECT_EQ(facts.kind, file_kind::fifo);
+    EXPECT_EQ(found.code, read_cannot_seek_end);
+    EXPECT_EQ(found.kind, file_kind::fifo);
 }
 
 TEST(ReadTextLines, DescribesEachFailureInWords) {
-    const auto words_for = [](const file_facts& facts) {
+    const auto words_for = [](const read_outcome& found) {
         reason_words words;
-        return std::string(describe_read_failure(facts, words));
+        return std::string(describe_read_failure(found, words));
     };
     struct row {
         const char* name;
-        file_facts facts;
+        read_outcome found;
         std::string words;
     };
-    const auto facts_of = [](std::int32_t code, int error, file_kind kind) {
-        file_facts facts;
-        facts.code = code;
-        facts.system_error = error;
-        facts.kind = kind;
-        facts.size = 10;
-        return facts;
+    const auto outcome_of = [](std::int32_t code, int error, file_kind kind) {
+        read_outcome found;
+        found.code = code;
+        found.system_error = error;
+        found.kind = kind;
+        found.size = 10;
+        return found;
     };
-    file_facts empty = facts_of(0, 0, file_kind::regular);
+    read_outcome empty = outcome_of(0, 0, file_kind::regular);
     empty.size = 0;
-    file_facts reports_no_size = empty;
+    read_outcome reports_no_size = empty;
     reports_no_size.grew = true;
-    file_facts too_many = facts_of(read_too_many_lines, 0, file_kind::regular);
+    read_outcome too_many = outcome_of(read_too_many_lines, 0, file_kind::regular);
     too_many.line_breaks = 350;
-    file_facts shrank = facts_of(read_failed, 0, file_kind::regular);
+    read_outcome shrank = outcome_of(read_failed, 0, file_kind::regular);
     shrank.shrank = true;
     const row rows[] = {
-        {"missing", facts_of(read_cannot_open, ENOENT, file_kind::unknown),
+        {"missing", outcome_of(read_cannot_open, ENOENT, file_kind::unknown),
          "No such file or directory"},
-        {"not readable", facts_of(read_cannot_open, EACCES, file_kind::unknown),
+        {"not readable", outcome_of(read_cannot_open, EACCES, file_kind::unknown),
          "Permission denied"},
-        {"directory", facts_of(read_failed, EISDIR, file_kind::directory), "is a directory"},
-        {"directory of a huge size", facts_of(read_no_memory, ENOMEM, file_kind::directory),
+        {"directory", outcome_of(read_failed, EISDIR, file_kind::directory), "is a directory"},
+        {"directory of a huge size", outcome_of(read_no_memory, ENOMEM, file_kind::directory),
          "is a directory"},
-        {"FIFO", facts_of(read_cannot_seek_end, ESPIPE, file_kind::fifo),
+        {"FIFO", outcome_of(read_cannot_seek_end, ESPIPE, file_kind::fifo),
          "is a FIFO, not a regular file"},
-        {"character device", facts_of(0, 0, file_kind::character_device),
+        {"character device", outcome_of(0, 0, file_kind::character_device),
          "is a character device, not a regular file"},
-        {"block device", facts_of(0, 0, file_kind::block_device),
+        {"block device", outcome_of(0, 0, file_kind::block_device),
          "is a block device, not a regular file"},
-        {"socket", facts_of(read_cannot_open, ENXIO, file_kind::socket),
+        {"socket", outcome_of(read_cannot_open, ENXIO, file_kind::socket),
          "is a socket, not a regular file"},
-        {"something else", facts_of(0, 0, file_kind::other), "is not a regular file"},
+        {"something else", outcome_of(0, 0, file_kind::other), "is not a regular file"},
         {"empty", empty, "is empty"},
         {"a size of 0 but some bytes", reports_no_size,
          "reports a size of 0, so none of it is read"},
-        {"no line break", facts_of(0, 0, file_kind::regular), "holds no line break"},
+        {"no line break", outcome_of(0, 0, file_kind::regular), "holds no line break"},
         {"too many line breaks", too_many, "holds 350 line breaks, more than 298"},
-        {"too large", facts_of(read_no_memory, ENOMEM, file_kind::regular),
+        {"too large", outcome_of(read_no_memory, ENOMEM, file_kind::regular),
          "is too large for memory"},
         {"shrank", shrank, "shrank while it was read"},
-        {"read error", facts_of(read_failed, EIO, file_kind::regular), "Input/output error"},
-        {"close error", facts_of(read_cannot_close, ENOSPC, file_kind::regular),
+        {"read error", outcome_of(read_failed, EIO, file_kind::regular), "Input/output error"},
+        {"close error", outcome_of(read_cannot_close, ENOSPC, file_kind::regular),
          "No space left on device"},
-        {"no error number", facts_of(read_cannot_tell, 0, file_kind::regular), "cannot be read"},
-        {"loaded", facts_of(3, 0, file_kind::regular), "loads"},
+        {"no error number", outcome_of(read_cannot_tell, 0, file_kind::regular), "cannot be read"},
+        {"loaded", outcome_of(3, 0, file_kind::regular), "loads"},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(words_for(r.facts), r.words) << r.name;
+        EXPECT_EQ(words_for(r.found), r.words) << r.name;
     }
 }
 

@@ -534,8 +534,8 @@ ROWS = [
     *[Row(f"-o of one file, a failed -o, the file again, {label}", string_file=LONG_OPEN_FAILURE,
           args=[f"-o{OUT}", "-o", f"-o{OUT}", *more], stdin=DEVNULL, status=1,
           message=ARGUMENT_SPLIT, out_file="last opening")
-      for label, more in (("short mode, no profiles", ["-n0", "-w"]),
-                          ("short mode, two profiles", ["-n2", "-w"]),
+      for label, more in (("alternative mode, no profiles", ["-n0", "-w"]),
+                          ("alternative mode, two profiles", ["-n2", "-w"]),
                           ("two profiles", ["-n2"]))],
     Row("many -o options, few descriptors", args=many_files(2000), open_files=64,
         out_file="stdout", check=check_many_files(2000)),

@@ -94,12 +94,12 @@ ROWS = [
 
 
 def shipped_rows(name):
-    """The rows of a string file that ships: profiles, the short mode and help pages, whose
+    """The rows of a string file that ships: profiles, the alternative mode and help pages, whose
     texts may hold bytes above 127 (UTF-8) that a terminal must get as they are."""
     data = read_fixture(name)
     return [
         Row(f"shipped {name}", data, args=["-n5"], stdin=b"y\nn\n", profiles=10),
-        Row(f"shipped {name}, short mode", data, args=["-w", "-n4"], profiles=0),
+        Row(f"shipped {name}, alternative mode", data, args=["-w", "-n4"], profiles=0),
         Row(f"shipped {name}, help", data, args=["-h"], stdin=b"\n", profiles=0),
         Row(f"shipped {name}, a help topic", data, args=["-hdr"], stdin=b"\n", profiles=0),
     ]
