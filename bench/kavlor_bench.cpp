@@ -35,14 +35,13 @@ public:
             std::abort();
         }
         settings = run_settings{};
-        settings.out_file = stream_;
-        settings.to_file = true;
-        settings.quiet = true;
+        reset_output_channel();
+        attach_output_file(stream_, "memory");
+        turn_screen_off();
     }
     ~memory_output() {
-        hand_over_output();
+        reset_output_channel();  // closes the stream
         settings = run_settings{};
-        std::fclose(stream_);
     }
     memory_output(const memory_output&) = delete;
     memory_output& operator=(const memory_output&) = delete;

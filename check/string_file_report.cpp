@@ -91,7 +91,7 @@ void write_unreached_keys(std::FILE* out, const std::vector<std::string>& presen
 
 int check_string_file(const char* path, std::FILE* out) {
     // Once, through the program's own reader and loader, which print nothing of their own.
-    const bool loaded = fill_string_table(path);
+    const bool loaded = load_string_table(path) != 0;
     const read_outcome& file = loaded_table.file;
     if (!loaded) {
         reason_words words;

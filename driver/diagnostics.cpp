@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/message_line.hpp"
 #include "base/standard_streams.hpp"
-#include "driver/message_line.hpp"
 #include "text/missing_keys.hpp"
 #include "text/string_table.hpp"
 
@@ -20,10 +20,6 @@ void report_output_failure(const char* path, output_refusal why, int error) {
             message_line().name(path).text(": ").text(std::strerror(error));
             break;
     }
-}
-
-void report_write_failure(const char* name, int error) {
-    message_line().name(name).text(": ").text(std::strerror(error));
 }
 
 void report_unguarded_descriptor(int fd, int error) {

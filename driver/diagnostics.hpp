@@ -14,10 +14,6 @@ enum class output_refusal {
 // (`error` is the errno of open_failed).
 void report_output_failure(const char* path, output_refusal why, int error);
 
-// Writes to `name` (a path as the command line gave it, or "standard output") failed, the
-// first of them with `error`; names it and says why.
-void report_write_failure(const char* name, int error);
-
 // Descriptor `fd` (0, 1 or 2) was closed and could not be filled, with `error`.
 void report_unguarded_descriptor(int fd, int error);
 

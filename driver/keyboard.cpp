@@ -5,9 +5,9 @@
 #include "text/output_channel.hpp"
 
 int read_answer() {
-    show_output_now();
-    // Nobody can see a question that no destination takes, so none is waited for.
-    if (!output_alive()) {
+    // Nobody can answer a question that did not reach the screen: the input is left unread
+    // for whoever reads it next.
+    if (!flush_screen()) {
         return no_character;
     }
     int last = no_character;
@@ -21,8 +21,7 @@ int read_answer() {
 }
 
 void wait_for_key() {
-    show_output_now();
-    if (output_alive()) {
+    if (flush_screen()) {
         std::getchar();
     }
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "driver/message_line.hpp"
+#include "base/message_line.hpp"
 #include "driver/shipped_files.hpp"
 #include "text/string_table.hpp"
 

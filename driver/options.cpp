@@ -2,9 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
-
 #include "base/run_settings.hpp"
 #include "driver/diagnostics.hpp"
 #include "driver/keyboard.hpp"
@@ -26,52 +23,30 @@ bool names_string_file(const char* path) {
            target.st_ino == loaded.st_ino;
 }
 
-// Opens the output file at `path` for writing, or says on standard error why not; returns
-// nullptr when it is not opened.
-std::FILE* open_for_output(const char* path) {
-    if (path[0] == '\0') {
-        report_output_failure(path, output_refusal::no_name, 0);
-        return nullptr;
-    }
-    if (names_string_file(path)) {
-        report_output_failure(path, output_refusal::string_file, 0);
-        return nullptr;
-    }
-    std::FILE* file = std::fopen(path, "w");
-    if (file == nullptr) {
-        report_output_failure(path, output_refusal::open_failed, errno);
-    }
-    return file;
+// The prompt before a wait for a key, and the wait.
+void prompt_and_wait() {
+    show_string(key_press_key);
+    out_line("\n");
+    wait_for_key();
 }
 
-void open_output_file(const char* path) {
-    // Bytes the earlier file still buffers go out first: if this -o names the same file, the
-    // opening empties it, and those bytes must not land over what this file receives when
-    // the earlier stream closes.
-    flush_output_file();
-    std::FILE* file = open_for_output(path);
-    if (file == nullptr) {
-        settings.open_failed = true;
-        show_string(key_open_failed);
-        out_line("\n\n");
-        show_string(key_press_key);
-        out_line("\n");
-        wait_for_key();
-        return;
+// Opens the output file of an -o at `path`; when it cannot be opened, says why on standard
+// error, shows the open-failure texts on the screen and waits for a key. Returns whether the
+// file is open.
+bool open_output_file_of(const char* path) {
+    if (path[0] == '\0') {
+        report_output_failure(path, output_refusal::no_name, 0);
+    } else if (names_string_file(path)) {
+        report_output_failure(path, output_refusal::string_file, 0);
+    } else if (const int error = open_output_file(path); error != 0) {
+        report_output_failure(path, output_refusal::open_failed, error);
+    } else {
+        return true;
     }
-    // The file of an earlier -o keeps what it received and receives nothing more.
-    const char* earlier = settings.out_path;
-    if (const int error = close_output_file(); error != 0) {
-        report_write_failure(earlier, error);
-        settings.write_failed = true;
-    }
-    // A bulk run writes hundreds of megabytes here: a buffer of 64 KiB instead of the default
-    // 4 KiB saves most of the system calls, which cost more than the rest of the run.
-    static char buffer[64 * 1024];
-    std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
-    settings.out_file = file;
-    settings.out_path = path;
-    settings.to_file = true;
+    show_string(key_open_failed);
+    out_line("\n\n");
+    prompt_and_wait();
+    return false;
 }
 
 }  // namespace
@@ -90,7 +65,9 @@ int carry_out_options(const option_requests& requests) {
                 settings.count = request.count;
                 break;
             case option_kind::output_file:
-                open_output_file(request.value);
+                if (!open_output_file_of(request.value)) {
+                    settings.open_failed = true;
+                }
                 break;
             case option_kind::quiet:
                 quiet_requested = true;
@@ -104,19 +81,16 @@ int carry_out_options(const option_requests& requests) {
                 break;
         }
     }
-    if (quiet_requested && settings.to_file) {
-        hand_over_output();  // what was written before goes where the flags pointed then
-        settings.quiet = true;
+    if (quiet_requested) {
+        turn_screen_off();  // only while an output file is open
     }
     if (!help_requested) {
         return 0;
     }
     show_help(topic.data());
-    if (!settings.to_file) {
+    if (!output_file_open()) {
         out_line("\n");
-        show_string(key_press_key);
-        out_line("\n");
-        wait_for_key();
+        prompt_and_wait();
     }
     return 1;
 }

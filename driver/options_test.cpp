@@ -40,6 +40,9 @@ struct parsed {
     std::string errors;      // standard error, with the folder shown as "DIR/"
     std::string stdin_left;  // what the option step left unread
     run_settings after;
+    bool to_file = false;  // an output file is open
+    bool quiet = false;    // the screen is off
+    bool lost = false;     // the channel reports lost text at the end
 };
 
 // Runs the option step on `args` with the fixture loaded as the string table from a folder
@@ -55,14 +58,16 @@ parsed parse(std::vector<std::string> args, const std::string& input, const temp
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     p.result = parse_options(static_cast<int>(args.size() + 1), argv.data());
-    show_output_now();
+    flush_screen();
+    p.to_file = output_file_open();
+    p.quiet = !screen_on();
+    p.lost = !report_output_losses();
     p.screen = testing::internal::GetCapturedStdout();
     p.errors = replaced(testing::internal::GetCapturedStderr(), dir.path() + "/", "DIR/");
     for (int ch; (ch = std::getchar()) != EOF;) {
         p.stdin_left += static_cast<char>(ch);
     }
     p.after = settings;
-    close_output_file();
     EXPECT_EQ(read_file(dir.file("texts.str")), fixture);
     reset_program_state();
     return p;
@@ -103,8 +108,8 @@ TEST(ParseOptions, SettingsAndTheCode) {
         EXPECT_EQ(settings.alt_mode, r.alt_mode) << name;
         EXPECT_EQ(settings.upp_given, r.upp_given) << name;
         EXPECT_EQ(std::string(current_profile.upp.data(), upp_length), r.upp) << name;
-        EXPECT_FALSE(settings.to_file) << name;
-        EXPECT_FALSE(settings.quiet) << name;
+        EXPECT_FALSE(output_file_open()) << name;
+        EXPECT_TRUE(screen_on()) << name;
     }
     reset_program_state();
 }
@@ -160,8 +165,8 @@ TEST(ParseOptions, OutputFilesAndQuiet) {
         EXPECT_EQ(p.result, 0) << name;
         EXPECT_EQ(p.screen, r.screen) << name;
         EXPECT_EQ(p.errors, r.errors) << name;
-        EXPECT_EQ(p.after.to_file, r.to_file) << name;
-        EXPECT_EQ(p.after.quiet, r.quiet) << name;
+        EXPECT_EQ(p.to_file, r.to_file) << name;
+        EXPECT_EQ(p.quiet, r.quiet) << name;
         EXPECT_EQ(p.after.open_failed, r.open_failed) << name;
         EXPECT_EQ(p.stdin_left, r.stdin_left) << name;
     }
@@ -175,16 +180,16 @@ TEST(ParseOptions, LaterFilesAndFailuresAfterAnOpenFile) {
     EXPECT_EQ(read_file(dir.file("b")), "");
     // A failure after a file opened keeps that file, which receives the failure too.
     const parsed p = parse({"-oDIR/c", "-oDIR/missing/x", "-s"}, "k", dir);
-    EXPECT_TRUE(p.after.to_file);
-    EXPECT_TRUE(p.after.quiet);
+    EXPECT_TRUE(p.to_file);
+    EXPECT_TRUE(p.quiet);
     EXPECT_EQ(p.screen, fail_sequence);
     EXPECT_EQ(read_file(dir.file("c")), fail_sequence);
     // The same path again after a failure that wrote into it: the earlier stream's bytes are
     // written out before the second opening empties the file, so they cannot land over what
     // the file receives afterwards.
     const parsed again = parse({"-oDIR/d", "-o", "-oDIR/d"}, "k", dir);
-    EXPECT_TRUE(again.after.to_file);
-    EXPECT_FALSE(again.after.write_failed);
+    EXPECT_TRUE(again.to_file);
+    EXPECT_FALSE(again.lost);
     EXPECT_EQ(read_file(dir.file("d")), "");
 }
 

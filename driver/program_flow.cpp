@@ -18,14 +18,24 @@
 
 namespace {
 
+// Two line feeds: the opening's, and those before and after each profile.
+void write_spacing() {
+    out_literal("\n\n");
+}
+
 void run_passes() {
-    out_line("\n");
+    // A wait of the option step that could not be shown gave up the screen; with no file
+    // to write either, nothing of the run could reach anyone.
+    if (!output_alive()) {
+        return;
+    }
+    write_spacing();
     show_string(settings.alt_mode ? key_alt_mode_title : key_title);
     for (;;) {
         for (std::int32_t done = 0; done < settings.count; ++done) {
-            out_literal("\n\n");  // two line feeds before each profile, and two after
+            write_spacing();
             profile_step();
-            out_literal("\n\n");
+            write_spacing();
             hand_over_output();
             // A count may be two billion: nothing is rolled for destinations that are gone.
             if (!output_alive()) {
@@ -33,7 +43,7 @@ void run_passes() {
             }
         }
         // A run that writes a file is a script's run: one pass, no questions.
-        if (settings.to_file || !output_alive()) {
+        if (output_file_open()) {
             return;
         }
         show_string(key_question);
@@ -41,24 +51,6 @@ void run_passes() {
             return;
         }
     }
-}
-
-// Closes the output file and releases the table; names on standard error each destination
-// that lost output. Returns whether every write reached its destination.
-bool close_down() {
-    bool written = !settings.write_failed;
-    const char* path = settings.out_path;
-    const int file_error = close_output_file();
-    release_string_table();
-    if (const int screen_error = finish_screen(); screen_error != 0) {
-        report_write_failure("standard output", screen_error);
-        written = false;
-    }
-    if (file_error != 0) {
-        report_write_failure(path, file_error);
-        written = false;
-    }
-    return written;
 }
 
 }  // namespace
@@ -70,7 +62,7 @@ int run_program(int argc, char** argv) {
     }
     seed_dice(static_cast<unsigned>(std::time(nullptr)));
     int status = 0;
-    if (load_string_table() == 0) {
+    if (load_string_table(string_file_name) == 0) {
         report_load_failure(loaded_table.file);
         read_answer();
         status = 1;
@@ -81,7 +73,9 @@ int run_program(int argc, char** argv) {
     if (settings.open_failed) {
         status = 1;
     }
-    if (!close_down()) {
+    close_output_file();
+    release_string_table();
+    if (!report_output_losses()) {
         std::fputs("Error: Cannot write output\n", stderr);
         status = 1;
     }

@@ -112,10 +112,9 @@ std::vector<std::string> arguments_of(std::string_view input, bool& opens_files)
     return arguments;
 }
 
-// The two rules every later write depends on.
+// The rule every later write depends on: some destination takes the text.
 void check_settings() {
-    if (settings.to_file != (settings.out_file != nullptr) ||
-        (settings.quiet && !settings.to_file)) {
+    if (!screen_on() && !output_file_open()) {
         __builtin_trap();
     }
 }
@@ -147,8 +146,7 @@ void check_requests(const std::vector<char*>& argv) {
 
 // Puts everything the option step and the profile touch back to how a run starts.
 void reset_run(bool opened_files) {
-    close_output_file();  // hands over what the channel gathered for it first
-    hand_over_output();
+    reset_output_channel();
     settings = run_settings{};
     current_profile = profile_state{};
     std::clearerr(stdin);

@@ -39,7 +39,6 @@ constexpr long long padding_budget = 1 << 20;
 struct fuzz_process {
     std::string folder;
     std::string string_file;
-    std::FILE* null_stream = nullptr;
 };
 
 fuzz_process process;
@@ -229,6 +228,22 @@ ssize_t append_to_string(void* cookie, const char* data, std::size_t size) {
     return static_cast<ssize_t>(size);
 }
 
+ssize_t discard(void*, const char*, std::size_t size) {
+    return static_cast<ssize_t>(size);
+}
+
+// Makes a stream that discards every byte the output channel's file, replacing (and closing)
+// the one it had.
+void attach_null_stream() {
+    cookie_io_functions_t functions{};
+    functions.write = discard;
+    std::FILE* stream = fopencookie(nullptr, "w", functions);
+    if (stream == nullptr) {
+        std::abort();
+    }
+    attach_output_file(stream, "null");
+}
+
 std::FILE* open_string_stream(std::string& bytes, const buffering& how, std::vector<char>& buffer) {
     cookie_io_functions_t functions{};
     functions.write = append_to_string;
@@ -251,18 +266,13 @@ void write_into_every_buffering() {
         std::string bytes;
         std::vector<char> buffer;
         std::FILE* stream = open_string_stream(bytes, how, buffer);
-        hand_over_output();  // what the lookups before gathered belongs to the null stream
-        settings.out_file = stream;
+        attach_output_file(stream, "memory");  // the null stream takes what came before
         show_string_format(rating_keys[0], score_argument);
         for (const char* key : fixed_keys) {
             show_string(key);
         }
         expand_every_text();
-        hand_over_output();
-        settings.out_file = process.null_stream;
-        if (std::fclose(stream) != 0) {
-            std::abort();
-        }
+        attach_null_stream();  // closes the stream, which then holds all its bytes
         if (&how == &bufferings[0]) {
             first = std::move(bytes);
         } else if (bytes != first) {
@@ -278,11 +288,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) {
         std::abort();
     }
-    process.null_stream = std::fopen("/dev/null", "w");
     std::error_code error;
     const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
     std::string pattern = ((error ? "/tmp" : temp) / "kavlor-fuzz-strings-XXXXXX").string();
-    if (process.null_stream == nullptr || mkdtemp(pattern.data()) == nullptr) {
+    if (mkdtemp(pattern.data()) == nullptr) {
         std::abort();
     }
     process.folder = pattern;
@@ -297,9 +306,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Everything the lookups write goes into the null stream only.
     settings = run_settings{};
-    settings.out_file = process.null_stream;
-    settings.to_file = true;
-    settings.quiet = true;
+    reset_output_channel();
+    attach_null_stream();
+    turn_screen_off();
 
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     expand_formats = requested_padding(file) <= padding_budget;
@@ -321,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         write_into_every_buffering();
     }
 
-    hand_over_output();
+    reset_output_channel();
     release_string_table();
     settings = run_settings{};
     return 0;

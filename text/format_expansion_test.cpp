@@ -15,7 +15,10 @@ std::string expanded;
 
 std::string expand(const char* format, const char* argument) {
     expanded.clear();
-    expand_format(format, argument, [](std::string_view piece) { expanded += piece; });
+    EXPECT_TRUE(expand_format(format, argument, [](std::string_view piece) {
+        expanded += piece;
+        return true;
+    }));
     return expanded;
 }
 
@@ -168,6 +171,48 @@ TEST(CountConversions, AgreesWithTheExpansion) {
         const int percents = count(r.format, '%');
         const int pairs = (percents - r.conversions - r.stray_percents) / 2;
         EXPECT_EQ(count(text, '%'), pairs + r.stray_percents) << text;
+    }
+}
+
+// The pieces every walk of a format sees, named by their kind and text.
+TEST(WalkFormat, SeesEachPieceInOrder) {
+    struct row {
+        const char* format;
+        const char* pieces;  // each as kind:text, with L literal, P "%%", S stray, C conversion
+    };
+    const row rows[] = {
+        {"", ""},
+        {"plain", "L:plain"},
+        {"a %s b", "L:a |C:%s|L: b"},
+        {"%-12.3s", "C:%-12.3s"},
+        {"100%% sure", "L:100|P:%|L: sure"},
+        {"%d%", "S:%|L:d|S:%"},
+        {"%%%s%", "P:%|C:%s|S:%"},
+        {"%2147483648s", "S:%|L:2147483648s"},
+    };
+    for (const row& r : rows) {
+        std::string seen;
+        EXPECT_TRUE(walk_format(r.format, [&seen](const format_piece& piece) {
+            constexpr std::string_view kinds = "LPSC";
+            seen += seen.empty() ? "" : "|";
+            seen += kinds[static_cast<std::size_t>(piece.kind)];
+            seen += ':';
+            seen += piece.text;
+            return true;
+        }));
+        EXPECT_EQ(seen, r.pieces) << "format \"" << r.format << '"';
+    }
+}
+
+// A sink that stops taking pieces ends the expansion at once, inside padding too: nothing
+// pads two gigabytes for a destination that is gone.
+TEST(ExpandFormat, StopsWhenTheSinkDoes) {
+    static std::size_t pieces;
+    for (const char* format : {"a%sb", "%2147483647s|", "%-2147483647s|", "x%%y%s%2147483647s"}) {
+        pieces = 0;
+        EXPECT_FALSE(expand_format(format, "3.7", [](std::string_view) { return ++pieces < 3; }))
+            << format;
+        EXPECT_EQ(pieces, 3u) << format;
     }
 }
 

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "base/run_settings.hpp"
+#include "base/message_line.hpp"
 #include "text/format_expansion.hpp"
 
 namespace {
@@ -14,24 +13,57 @@ namespace {
 struct destination_health {
     // errno of the first failed write, 0 while none failed.
     int first_error = 0;
-    // A write failed and none has succeeded since: each hand-over is flushed, so that a
-    // failure that goes on shows at the next one.
+    // The last hand-over (or its flush) failed: each hand-over is flushed while this holds,
+    // so that a failure that goes on shows at the next one, and one that succeeds ends it.
     bool failing = false;
-    // Failed again while failing: nothing more is written to it.
+    // Failed again while failing, or a prompt on it failed: nothing more is written to it.
     bool given_up = false;
+    // Every failed write so far.
+    int failures = 0;
 };
 
-// The channel's own record: the gathered text and how each destination has fared.
+// One place the run's text goes to.
+struct destination {
+    // The stream. For the screen, null stands for standard output, looked up at each use,
+    // so that whatever stands in for it when the program starts is taken.
+    std::FILE* stream = nullptr;
+    // What messages call it: the output file's path as it was given. For the screen, null
+    // stands for "standard output". (Nothing but zeros here keeps the record out of the
+    // program's file.)
+    const char* name = nullptr;
+    destination_health health;
+};
+
+// A bulk run writes hundreds of megabytes to its output file: a buffer of 64 KiB instead of
+// the default 4 KiB saves most of the system calls, which cost more than the rest of the run.
+constexpr std::size_t output_file_buffer_size = 64 * 1024;
+
+// Everything the channel is: the gathered text and every destination, with their health.
 struct channel_state {
     // A profile is well under a kilobyte; a longer text is written straight through. The
     // block after it takes what the last whole-block copy of out_table_line reaches past
     // the text.
     std::array<char, 16 * 1024 + table_line_reach> gathered{};
     std::size_t used = 0;
-    destination_health screen;
-    destination_health file;
+    destination screen;
+    // The output file; its stream is null while none is open.
+    destination file;
+    // The screen was turned off (-s with an output file).
+    bool quiet = false;
+    // The last output file closed, and the errno of its first lost write (0: it lost none);
+    // kept for the report at the end of the run.
+    const char* closed_file_name = nullptr;
+    int closed_file_error = 0;
+    // A file that a later -o replaced lost text; it was named at once.
+    bool replaced_file_lost = false;
+    std::array<char, output_file_buffer_size> file_buffer{};
 };
+// Starts out all zeros, as reset_output_channel leaves it but for a test's screen.
 channel_state channel;
+
+std::FILE* screen_stream() {
+    return channel.screen.stream != nullptr ? channel.screen.stream : stdout;
+}
 
 // The program has one thread, so glibc's forms that skip the stream's lock are safe.
 std::size_t write_to_stream(std::FILE* out, std::string_view bytes) {
@@ -50,9 +82,10 @@ bool stream_failed(std::FILE* out) {
 #endif
 }
 
-// Counts a failed write of `out`: the first one is remembered with its errno, and one that
-// follows it without a success in between gives the destination up. The stream's error flag
-// is cleared, so the next failure shows as a new one.
+// Counts a failed write of `out`: the first one is remembered with its errno (EIO where the
+// stream left none, so that the loss is never silent), and one that follows it without a
+// success in between gives the destination up. The stream's error flag is cleared, so the
+// next failure shows as a new one.
 void note_failure(destination_health& health, std::FILE* out, int error) {
     if (health.first_error == 0) {
         health.first_error = error != 0 ? error : EIO;
@@ -61,6 +94,7 @@ void note_failure(destination_health& health, std::FILE* out, int error) {
         health.given_up = true;
     }
     health.failing = true;
+    ++health.failures;
     std::clearerr(out);
 }
 
@@ -92,11 +126,11 @@ void deliver_everywhere(std::string_view bytes) {
     if (bytes.empty()) {
         return;
     }
-    if (!settings.quiet) {
-        deliver(channel.screen, stdout, bytes);
+    if (!channel.quiet) {
+        deliver(channel.screen.health, screen_stream(), bytes);
     }
-    if (settings.to_file) {
-        deliver(channel.file, settings.out_file, bytes);
+    if (channel.file.stream != nullptr) {
+        deliver(channel.file.health, channel.file.stream, bytes);
     }
 }
 
@@ -120,6 +154,38 @@ void gather_byte(char byte) {
         hand_over_output();
     }
     channel.gathered[channel.used++] = byte;
+}
+
+// Closes the output file's stream and leaves the channel without one. Returns the errno of
+// its first failed write, or of its closing, or 0 when all that it received was written.
+int close_file_stream() {
+    destination& file = channel.file;
+    errno = 0;
+    const bool failed = stream_failed(file.stream);
+    const bool closed = std::fclose(file.stream) == 0;
+    if ((!closed || failed) && file.health.first_error == 0) {
+        file.health.first_error = errno != 0 ? errno : EIO;
+    }
+    const int error = file.health.first_error;
+    file = {};
+    return error;
+}
+
+void report_loss(const char* name, int error) {
+    message_line().name(name).text(": ").text(std::strerror(error));
+}
+
+// Makes `stream` the output file, closing the one it replaces, whose losses are named now:
+// it takes no part in the rest of the run.
+void install_output_file(std::FILE* stream, const char* name) {
+    if (channel.file.stream != nullptr) {
+        const char* earlier = channel.file.name;
+        if (const int error = close_file_stream(); error != 0) {
+            report_loss(earlier, error);
+            channel.replaced_file_lost = true;
+        }
+    }
+    channel.file = {stream, name, {}};
 }
 
 }  // namespace
@@ -167,7 +233,12 @@ char* reserve_output(std::size_t size) {
 }
 
 void out_format(const char* format, const char* argument) {
-    expand_format(format, argument, out_text);
+    // A piece is gathered, and handed over once the buffer is full: only then can a
+    // destination have been given up, so only then is it worth asking.
+    expand_format(format, argument, [](std::string_view piece) {
+        out_text(piece);
+        return output_alive();
+    });
 }
 
 void hand_over_output() {
@@ -176,48 +247,95 @@ void hand_over_output() {
     deliver_everywhere(bytes);
 }
 
-void show_output_now() {
+bool flush_screen() {
+    destination_health& health = channel.screen.health;
+    const int failures_before = health.failures;
     hand_over_output();
-    if (!settings.quiet && !channel.screen.given_up) {
-        flush_destination(channel.screen, stdout);
+    if (channel.quiet || health.given_up) {
+        return false;
     }
+    flush_destination(health, screen_stream());
+    // Bytes of the prompt were lost if any write of it failed, even one the flush forgave.
+    if (health.failures != failures_before) {
+        health.given_up = true;
+        return false;
+    }
+    return true;
 }
 
 bool output_alive() {
-    return (!settings.quiet && !channel.screen.given_up) ||
-           (settings.to_file && !channel.file.given_up);
+    return (!channel.quiet && !channel.screen.health.given_up) ||
+           (channel.file.stream != nullptr && !channel.file.health.given_up);
 }
 
-void flush_output_file() {
+int open_output_file(const char* path) {
     hand_over_output();
-    if (settings.to_file && !channel.file.given_up) {
-        flush_destination(channel.file, settings.out_file);
+    if (channel.file.stream != nullptr && !channel.file.health.given_up) {
+        flush_destination(channel.file.health, channel.file.stream);
     }
+    std::FILE* stream = std::fopen(path, "w");
+    if (stream == nullptr) {
+        return errno != 0 ? errno : EIO;
+    }
+    // The buffer is free: the file it served, if any, is closed before this one writes.
+    install_output_file(stream, path);
+    std::setvbuf(stream, channel.file_buffer.data(), _IOFBF, channel.file_buffer.size());
+    return 0;
 }
 
-int close_output_file() {
+void attach_output_file(std::FILE* stream, const char* name) {
     hand_over_output();
-    if (!settings.to_file) {
-        return 0;
-    }
-    errno = 0;
-    const bool failed = stream_failed(settings.out_file);
-    const bool closed = std::fclose(settings.out_file) == 0;
-    if ((!closed || failed) && channel.file.first_error == 0) {
-        channel.file.first_error = errno != 0 ? errno : EIO;
-    }
-    const int error = channel.file.first_error;
-    channel.file = {};
-    settings.out_file = nullptr;
-    settings.out_path = nullptr;
-    settings.to_file = false;
-    return error;
+    install_output_file(stream, name);
 }
 
-int finish_screen() {
-    hand_over_output();
-    if (!channel.screen.given_up) {
-        flush_destination(channel.screen, stdout);
+bool output_file_open() {
+    return channel.file.stream != nullptr;
+}
+
+bool screen_on() {
+    return !channel.quiet;
+}
+
+bool turn_screen_off() {
+    if (channel.file.stream == nullptr) {
+        return false;
     }
-    return channel.screen.first_error;
+    hand_over_output();  // what was written before goes where it was meant to go then
+    channel.quiet = true;
+    return true;
+}
+
+void close_output_file() {
+    hand_over_output();
+    if (channel.file.stream == nullptr) {
+        return;
+    }
+    channel.closed_file_name = channel.file.name;
+    channel.closed_file_error = close_file_stream();
+    // The screen alone is left, and every text must reach some destination.
+    channel.quiet = false;
+}
+
+bool report_output_losses() {
+    close_output_file();
+    destination_health& screen = channel.screen.health;
+    if (!screen.given_up) {
+        flush_destination(screen, screen_stream());
+    }
+    if (screen.first_error != 0) {
+        report_loss(channel.screen.name != nullptr ? channel.screen.name : "standard output",
+                    screen.first_error);
+    }
+    if (channel.closed_file_error != 0) {
+        report_loss(channel.closed_file_name, channel.closed_file_error);
+    }
+    return screen.first_error == 0 && channel.closed_file_error == 0 && !channel.replaced_file_lost;
+}
+
+void reset_output_channel(std::FILE* screen) {
+    if (channel.file.stream != nullptr) {
+        std::fclose(channel.file.stream);
+    }
+    channel = channel_state{};
+    channel.screen.stream = screen;
 }

@@ -117,13 +117,13 @@ void show_fallback(const char* missed, text_writer write) {
 
 }  // namespace
 
-bool fill_string_table(const char* path) {
+int load_string_table(const char* path) {
     loaded_table.entry_count = 0;
     loaded_table.path[0] = '\0';
     loaded_table.file = read_text_lines(path, loaded_table.text_buffer, loaded_table.line_table);
     loaded_table.line_count = loaded_table.file.code;
     if (loaded_table.line_count <= 0) {
-        return false;
+        return 0;
     }
     collect_entries();
     loaded_table.index.scan = tag_scan_of(best_tag_scan_form());
@@ -131,15 +131,7 @@ bool fill_string_table(const char* path) {
     const std::size_t length = std::min(std::strlen(path), loaded_table.path.size() - 1);
     std::memcpy(loaded_table.path.data(), path, length);
     loaded_table.path[length] = '\0';
-    return true;
-}
-
-int load_string_table(const char* path) {
-    return fill_string_table(path) ? 1 : 0;
-}
-
-int load_string_table() {
-    return load_string_table(string_file_name);
+    return 1;
 }
 
 void release_string_table() {

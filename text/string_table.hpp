@@ -99,18 +99,13 @@ extern string_table loaded_table;
 // The file the program reads, from the working directory.
 inline constexpr const char* string_file_name = "kavlor.str";
 
-// Reads the string file at `path` into the process-wide table, replacing what it held, and
-// prints nothing. Returns true when the table is loaded: the reader found at least one line
-// break and no failure; loaded_table.path is then `path`, and empty otherwise. Either way
-// loaded_table.file says what the reader found.
-bool fill_string_table(const char* path);
-
-// fill_string_table, as the program's flow takes it: returns 1 when loaded, 0 when not. It
-// prints nothing either; the messages of a failed load are the driver's.
+// Reads the string file at `path` (the program's is string_file_name, in the working
+// directory) into the process-wide table, replacing what it held, and prints nothing: the
+// messages of a failed load are the driver's. Returns 1 when the table is loaded (the reader
+// found at least one line break and no failure), and loaded_table.path is then `path`;
+// returns 0 otherwise, and the path is empty. Either way loaded_table.file says what the
+// reader found.
 int load_string_table(const char* path);
-
-// Loads kavlor.str from the working directory.
-int load_string_table();
 
 // Frees the process-wide table's text, forgets its path and the keys it had no entry for;
 // nothing may read the table afterwards.

@@ -273,12 +273,12 @@ TEST(StringTable, SlotsPastTheLastEntryNeverMatch) {
 TEST(StringTable, KnowsThePathItWasLoadedFrom) {
     temp_dir dir;
     const std::string path = dir.write("texts.str", ":k:v\n");
-    ASSERT_TRUE(fill_string_table(path.c_str()));
+    ASSERT_EQ(load_string_table(path.c_str()), 1);
     EXPECT_EQ(std::string(loaded_table.path.data()), path);
     release_string_table();
     EXPECT_EQ(std::string(loaded_table.path.data()), "") << "released";
-    ASSERT_TRUE(fill_string_table(path.c_str()));
-    EXPECT_FALSE(fill_string_table(dir.file("missing.str").c_str()));
+    ASSERT_EQ(load_string_table(path.c_str()), 1);
+    EXPECT_EQ(load_string_table(dir.file("missing.str").c_str()), 0);
     EXPECT_EQ(std::string(loaded_table.path.data()), "") << "a failed load after a loaded one";
     release_string_table();
 }

@@ -10,6 +10,7 @@
 void reset_program_state() {
     // What a test left gathered goes to its own destinations, not the next test's.
     hand_over_output();
+    reset_output_channel();
     release_string_table();
     settings = run_settings{};
     current_profile = profile_state{};
@@ -22,8 +23,15 @@ memory_stream::memory_stream() : stream_(open_memstream(&data_, &size_)) {
 }
 
 memory_stream::~memory_stream() {
-    std::fclose(stream_);
-    std::free(data_);
+    if (owned_) {
+        std::fclose(stream_);
+    }
+    std::free(data_);  // a stream's buffer outlives its closing
+}
+
+void memory_stream::hand_to_channel(const char* name) {
+    attach_output_file(stream_, name);
+    owned_ = false;
 }
 
 std::string memory_stream::text() {
@@ -33,9 +41,8 @@ std::string memory_stream::text() {
 
 captured_output::captured_output() {
     reset_program_state();
-    settings.out_file = stream_.get();
-    settings.to_file = true;
-    settings.quiet = true;
+    stream_.hand_to_channel("memory");
+    turn_screen_off();
 }
 
 captured_output::~captured_output() {

@@ -18,13 +18,17 @@ public:
     memory_stream& operator=(const memory_stream&) = delete;
 
     std::FILE* get() const { return stream_; }
-    // Everything written so far.
+    // Everything written so far; once handed to the channel, only while the channel still
+    // holds the stream.
     std::string text();
+    // Makes the stream the output channel's output file, named `name`; the channel closes it.
+    void hand_to_channel(const char* name);
 
 private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::FILE* stream_ = nullptr;
+    bool owned_ = true;
 };
 
 // Returns what `write` wrote to the memory stream it was given.
@@ -35,9 +39,9 @@ std::string written_by(Write write) {
     return out.text();
 }
 
-// While alive, the output channel writes to memory only (the file destination, quiet on)
-// and the settings, the current profile, the string table and the missing keys start from
-// their defaults.
+// While alive, the output channel writes to memory only (the memory stream as its output
+// file, the screen off) and the settings, the current profile, the string table and the missing
+// keys start from their defaults.
 class captured_output {
 public:
     captured_output();
@@ -54,8 +58,8 @@ private:
 // prints nothing.
 int load_strings(std::string_view contents);
 
-// Puts settings, the current profile, the string table and the missing keys back to how a
-// run starts.
+// Puts settings, the output channel, the current profile, the string table and the missing
+// keys back to how a run starts.
 void reset_program_state();
 
 // Feeds standard input from `contents` (through a file, as a shell redirect would).

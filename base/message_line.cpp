@@ -1,4 +1,4 @@
-#include "driver/message_line.hpp"
+#include "base/message_line.hpp"
 
 #include <cstdio>
 #include <cstring>
