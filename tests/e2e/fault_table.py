@@ -238,6 +238,26 @@ class Row:
     dialogue: tuple = None
     program: object = None    # a function of the runs' program that gives this row's own one
     folder: bytes = None      # the name of the folder the run happens in (default: scratch)
+    stdin_unread: bool = False  # the run leaves its stdin (bytes) where it was: not read at all
+    # run in a folder of a tmpfs of its own, with -o../b/out.txt naming the first file of a
+    # second tmpfs, which has the same inode number as the string file (skipped where that
+    # cannot be had)
+    two_file_systems: bool = False
+
+
+# Runs the program in a mount namespace, in a folder "a" on a tmpfs of its own that holds a
+# copy of the string file, beside a folder "b" on another tmpfs whose first file, out.txt,
+# has the string file's inode number: only the device tells the two apart. Exits with 99
+# where the inode numbers do not agree, so that the row cannot pass without its point.
+ON_TWO_FILE_SYSTEMS = [
+    "unshare", "-m", "sh", "-c",
+    'mkdir a b && mount -t tmpfs none a && mount -t tmpfs none b && cp kavlor.str a/ '
+    '&& : >b/out.txt && [ "$(stat -c %i a/kavlor.str)" = "$(stat -c %i b/out.txt)" ] '
+    '|| exit 99; cd a && exec "$0" "$@"']
+# A score line of fields two gigabytes wide, which nobody takes when the screen is full.
+HUGE_FIELDS = FIXTURE + b":spf:" + b"%2147483647s" * 300 + b"\n"
+# Answers that a run must leave unread for whoever reads standard input next.
+ANSWERS = b"y\nmore answers\n"
 
 
 def many_files(count):
@@ -436,6 +456,38 @@ ROWS = [
     Row("quiet output file over its size limit, a count of two billion",
         args=["-n2147483647", "-s", "-obig.txt"], stdin=DEVNULL, file_size=200 * 1024,
         status=1, lost_output=reason_line(b"big.txt", b"File too large"), stdout_is=b""),
+    # A prompt that did not reach the screen is not waited on: its answer stays unread, and
+    # with nothing else to write to, the run ends there.
+    Row("stdout full, one profile: the answers stay unread", args=["-n1"], stdin=ANSWERS,
+        stdout=FULL, status=1, lost_output=SCREEN_FULL, stdin_unread=True),
+    Row("stdout full, help: the key stays unread", args=["-h"], stdin=ANSWERS, stdout=FULL,
+        status=1, lost_output=SCREEN_FULL, stdin_unread=True),
+    Row("stdout full, a failed -o: the key stays unread", args=["-onope/x"], stdin=ANSWERS,
+        stdout=FULL, status=1, message=NOPE, lost_output=SCREEN_FULL, stdin_unread=True),
+    Row("stdout closed, alternative mode: the answers stay unread", args=["-n2", "-w"],
+        stdin=ANSWERS, stdout=CLOSED, status=1, lost_output=SCREEN_CLOSED, stdin_unread=True),
+    # The file still takes the run when the screen's prompt failed.
+    Row("stdout full, a failed -o after the output file: the file complete",
+        args=[f"-o{OUT}", "-onope/x"], stdin=ANSWERS, stdout=FULL, status=1, message=NOPE,
+        lost_output=SCREEN_FULL, stdin_unread=True, out_file="reference"),
+    # Fields two gigabytes wide are not padded for a screen that is gone.
+    Row("stdout full, a score line of huge fields, a million profiles", string_file=HUGE_FIELDS,
+        args=["-n1000000"], stdin=DEVNULL, stdout=FULL, status=1, lost_output=SCREEN_FULL),
+    # Brief failures far apart each lose their bytes, not the destination.
+    Row("quiet output file loses writes 2 and 20, the first reason named",
+        args=["-s", f"-o{OUT}", "-n3000"], failing_write=(OUT, "2,20:EIO"), status=1,
+        lost_output=OUT_FULL, stdout_is=b"", out_file="reference with a gap"),
+    Row("stdout loses writes 2 and 200 of a long pass", args=["-n3000"], stdin=DEVNULL,
+        failing_write=("stdout", "2,200:EIO"), status=1, lost_output=SCREEN_FULL,
+        stdout_count={b"zz1 question\n": 1}),
+    Row("stdout loses a write without a reason", args=["-n300"], stdin=DEVNULL,
+        failing_write=("stdout", "2:0"), status=1,
+        lost_output=reason_line(b"standard output", b"Input/output error"),
+        stdout_count={b"zz1 question\n": 1}),
+    # The guard of the string file is by device and inode, not by inode alone.
+    Row("-o a file of another file system with the string file's inode number",
+        args=["-o../b/out.txt"], stdin=DEVNULL, two_file_systems=True,
+        stdout_count={b"zz4 cannot open\n": 0, b"UPP: ": 1}),
     Row("stdout full, the output file complete", args=[f"-o{OUT}", "-n3000"], stdout=FULL,
         status=1, lost_output=SCREEN_FULL, out_file="reference"),
     # The terminal goes away while kavlor writes to it.
@@ -560,10 +612,14 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
         kavlor = row.program(kavlor)
     try:
         program, arguments = kavlor, row.args if args is None else args
-        if row.without_dev and stdin is None and harness.under_emulator():
+        if (row.without_dev or row.two_file_systems) and stdin is None \
+                and harness.under_emulator():
             raise harness.HostOnly(harness.WITHOUT_DEV)
         if row.without_dev and stdin is None:
             program, arguments = WITHOUT_DEV[0], [*WITHOUT_DEV[1:], kavlor, *arguments]
+        if row.two_file_systems and stdin is None:
+            program, arguments = (ON_TWO_FILE_SYSTEMS[0],
+                                  [*ON_TWO_FILE_SYSTEMS[1:], kavlor, *arguments])
         return harness.run(program, fake_time_lib, arguments,
                            setup=setup, stdin=row.stdin if stdin is None else stdin,
                            stdout=row.stdout if stdout is None else stdout, stderr=row.stderr,
@@ -594,6 +650,8 @@ def check_row(row, result, kavlor, fake_time_lib):
             stderr.endswith(last) and message.fullmatch(stderr[:len(stderr) - len(last)])):
         problems.append(f"stderr {harness.shorten(stderr)}, expected a match of "
                         f"{message.pattern!r} then {last!r}")
+    if row.stdin_unread and result.stdin_read != 0:
+        problems.append(f"the run read {result.stdin_read} bytes of its stdin, expected none")
     if result.missed_prompt is not None:
         problems.append(f"{harness.shorten(result.missed_prompt)} was not on stdout while "
                         "kavlor waited for its answer")
@@ -665,9 +723,9 @@ def main():
         print(f"SKIP {name}: what it needs is missing here")
     if not private_dev_works():
         for row in ROWS:
-            if row.without_dev:
+            if row.without_dev or row.two_file_systems:
                 skipped.add(row.name)
-                print(f"SKIP {row.name}: no mount namespace with an empty /dev here "
+                print(f"SKIP {row.name}: no mount namespace of its own here "
                       "(needs root and unshare -m)")
     wanted = harness.holding(options.rows)
     return harness.run_table(

@@ -171,9 +171,9 @@ def merged_asan_options(existing):
 
 def run_environment(fake_time_lib, seconds, failing_write=None):
     """This process's environment with the fake time library preloaded at `seconds`; with
-    `failing_write` (a stream, "stdout" or an -o path, and which of its writes fails: a number,
-    or a number and "+" for every write from that one on), the failing-writes library as
-    well."""
+    `failing_write` (a stream, "stdout" or an -o path, and which of its writes fail: a number,
+    or the library's list, such as "3+" for every write from the third on, or "2,20:EIO"),
+    the failing-writes library as well."""
     env = dict(os.environ)
     env["LD_PRELOAD"] = fake_time_lib
     env["KAVLOR_FAKE_TIME"] = str(seconds)
@@ -305,6 +305,9 @@ class Result:
     stopped: str = ""      # why, as a problem of the run's case
     waited_for_keys: bool = False  # the program still ran when keys were typed (see run)
     missed_prompt: bytes = None    # the first prompt of a dialogue that never showed (see run)
+    # How far the run read a stdin given as bytes: the offset it left in the file, which
+    # the run shares with the harness (None for every other stdin).
+    stdin_read: int = None
     files_before: dict = field(default_factory=dict)  # the scratch folder before the run
     files: dict = field(default_factory=dict)         # and after: path -> bytes, or FOLDER
 
@@ -624,6 +627,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             elif proc.returncode == -signal.SIGXFSZ:
                 result.stopped = f"the run wrote a file of more than {OUTPUT_LIMIT} bytes"
             result.hung = bool(result.stopped)
+            if isinstance(stdin, bytes) and dialogue is None:
+                result.stdin_read = os.lseek(stdin_stream.fileno(), 0, os.SEEK_CUR)
             if result.hung and label is not None:
                 print(f"STOPPED {label}: {result.stopped}", flush=True)
             out = b"".join(screen_chunks if stdout in (TERMINAL, HANGUP) else out_chunks)

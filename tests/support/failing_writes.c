@@ -1,14 +1,17 @@
-/* Test support only: loaded with LD_PRELOAD, it makes one write of one stream fail, the way a
-   disk that was full for a moment fails it: that write reports an error and its bytes are lost,
-   and every write before and after it succeeds. So a run can lose output although every later
+/* Test support only: loaded with LD_PRELOAD, it makes chosen writes of one stream fail, the
+   way a disk that was full for a moment fails them: such a write reports an error and its bytes
+   are lost, and every other write succeeds. So a run can lose output although every later
    flush and the closing succeed, and only the stream's error flag still knows.
 
    KAVLOR_FAILING_STREAM  "stdout", or the path of a file exactly as the program passes it to
                           fopen (the value of its -o)
-   KAVLOR_FAILING_WRITE   which write of that stream fails, counting from 1 (default 1): the
-                          stream's buffer going out to the system, not the program's calls;
-                          with a '+' behind the number ("3+"), that write and every one after
-                          it fail, as on a disk that stays full */
+   KAVLOR_FAILING_WRITE   which writes of that stream fail, counting from 1 (default 1): the
+                          stream's buffer going out to the system, not the program's calls.
+                          A list of numbers, separated by commas ("2,20"); a '+' behind a
+                          number ("3+") fails that write and every one after it, as on a disk
+                          that stays full. Each may name its errno behind a colon, by number
+                          or as ENOSPC, EIO, EFBIG or EPIPE ("2:ENOSPC,20:EIO", "5+:EIO"), or
+                          "0" for a failure that sets none; the default is ENOSPC. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -17,19 +20,69 @@
 #include <string.h>
 #include <unistd.h>
 
+enum { most_failures = 16 };
+
+struct failure {
+    long write;
+    int persistent; /* every write from this one on fails */
+    int error;
+};
+
 struct failing_stream {
     FILE* real; /* the stream underneath: a file opened by the real fopen, or NULL for fd 1 */
     long writes;
-    long failing_write;
-    int persistent; /* every write from failing_write on fails */
+    struct failure failures[most_failures];
+    int failure_count;
 };
 
-static long failing_write_number(int* persistent) {
+static int errno_named(const char* text, char** end) {
+    static const struct {
+        const char* name;
+        int error;
+    } names[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EFBIG", EFBIG}, {"EPIPE", EPIPE}};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        size_t length = strlen(names[i].name);
+        if (strncmp(text, names[i].name, length) == 0) {
+            *end = (char*)text + length;
+            return names[i].error;
+        }
+    }
+    return (int)strtol(text, end, 10);
+}
+
+/* Reads KAVLOR_FAILING_WRITE into `stream`'s list of failures. */
+static void read_failures(struct failing_stream* stream) {
     const char* text = getenv("KAVLOR_FAILING_WRITE");
-    char* end = NULL;
-    long number = text ? strtol(text, &end, 10) : 1;
-    *persistent = end != NULL && *end == '+';
-    return number > 0 ? number : 1;
+    stream->failure_count = 0;
+    if (text == NULL || *text == '\0') {
+        text = "1";
+    }
+    while (*text != '\0' && stream->failure_count < most_failures) {
+        char* end = NULL;
+        struct failure* f = &stream->failures[stream->failure_count++];
+        f->write = strtol(text, &end, 10);
+        if (f->write < 1) {
+            f->write = 1;
+        }
+        f->persistent = *end == '+';
+        end += f->persistent;
+        f->error = ENOSPC;
+        if (*end == ':') {
+            f->error = errno_named(end + 1, &end);
+        }
+        text = *end == ',' ? end + 1 : end + strlen(end);
+    }
+}
+
+/* The errno of write number `n`, or -1 when it does not fail. */
+static int failure_of(const struct failing_stream* stream, long n) {
+    for (int i = 0; i < stream->failure_count; ++i) {
+        const struct failure* f = &stream->failures[i];
+        if (n == f->write || (f->persistent && n > f->write)) {
+            return f->error;
+        }
+    }
+    return -1;
 }
 
 static ssize_t write_all(int fd, const char* data, size_t size) {
@@ -49,10 +102,9 @@ static ssize_t write_all(int fd, const char* data, size_t size) {
 
 static ssize_t write_or_fail(void* cookie, const char* data, size_t size) {
     struct failing_stream* stream = cookie;
-    ++stream->writes;
-    if (stream->writes == stream->failing_write ||
-        (stream->persistent && stream->writes > stream->failing_write)) {
-        errno = ENOSPC;
+    int error = failure_of(stream, ++stream->writes);
+    if (error >= 0) {
+        errno = error;
         return 0; /* a cookie stream's write reports an error as 0 bytes written */
     }
     return write_all(stream->real ? fileno(stream->real) : STDOUT_FILENO, data, size);
@@ -80,7 +132,7 @@ static FILE* failing_stream_over(FILE* real) {
     }
     stream->real = real;
     stream->writes = 0;
-    stream->failing_write = failing_write_number(&stream->persistent);
+    read_failures(stream);
     cookie_io_functions_t functions = {NULL, write_or_fail, NULL, close_stream};
     FILE* result = fopencookie(stream, "w", functions);
     if (result == NULL && real) {
