@@ -1,6 +1,7 @@
 // Messages for the person at the screen on why something failed: one line each on standard
 // error, in the form "kavlor: ...". Standard output never receives them. (A string file that
-// did not load has messages of its own: driver/load_failure.hpp.)
+// did not load has messages of its own, in driver/load_failure.hpp; text that could not be
+// written is named by the output channel, which knows its destinations.)
 #pragma once
 
 // Why an -o file was not opened.

@@ -1,5 +1,5 @@
-// The keys the program looks up by name. Rating keys are built from their prefixes instead
-// (see profile/profile_state.hpp).
+// The keys the program looks up by name. Rating keys are composed from a prefix and a value
+// instead (see profile/rating_keys.hpp).
 #pragma once
 
 inline constexpr const char* key_title = "zz0";

@@ -562,8 +562,15 @@ def profile_step(run):
 # ------------------------------------------------------------- options
 
 
+def prompt_shown(run):
+    """Whether a wait's prompt reached the screen, without which nothing is read: never on a
+    full one."""
+    return not run.stdout_full
+
+
 def single_key_wait(run):
-    run.getchar()
+    if prompt_shown(run):
+        run.getchar()
 
 
 def _is_file(run, norm):
@@ -679,6 +686,8 @@ def parse_options(run, argv):
 
 def read_answer(run):
     last = None
+    if not prompt_shown(run):
+        return last
     while True:
         ch = run.getchar()
         if ch is None or ch == 0x0A:
