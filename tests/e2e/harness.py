@@ -33,7 +33,10 @@ from dataclasses import dataclass, field
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 DEFAULT_SECOND = "1000000000"
-TIMEOUT = 20
+# How long one run may take before it counts as hung: far beyond what any run needs (well
+# under a second, a few under a sanitizer), so that a machine busy with other work, a
+# fuzzer say, slows a run down without failing it. KAVLOR_E2E_TIMEOUT sets another bound.
+TIMEOUT = float(os.environ.get("KAVLOR_E2E_TIMEOUT", "60"))
 # What one run may write to its standard streams together, and into any one file, before it
 # is stopped: a fault that prints for ever must fail its case by name, not fill the memory of
 # the machine or its disk.
