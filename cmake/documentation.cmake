@@ -25,10 +25,17 @@ function(kavlor_install_form source output_var)
     set(${output_var} ${copy}.gz PARENT_SCOPE)
 endfunction()
 
-kavlor_install_form(man/kavlor.1 kavlor_man_page)
-kavlor_install_form(man/kavlor-check.1 kavlor_check_man_page)
-kavlor_install_form(packaging/changelog kavlor_changelog)
-add_custom_target(kavlor_docs ALL DEPENDS ${kavlor_man_page} ${kavlor_check_man_page} ${kavlor_changelog})
+# Every man page, each installed in the section its name ends in; the tests lint the same list.
+set(kavlor_man_pages man/kavlor.1 man/kavlor-check.1 man/kavlor.str.5)
 
-install(FILES ${kavlor_man_page} ${kavlor_check_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(kavlor_doc_files "")
+foreach(page ${kavlor_man_pages})
+    kavlor_install_form(${page} form)
+    string(REGEX MATCH "[1-9]$" section ${page})
+    install(FILES ${form} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    list(APPEND kavlor_doc_files ${form})
+endforeach()
+kavlor_install_form(packaging/changelog kavlor_changelog)
+add_custom_target(kavlor_docs ALL DEPENDS ${kavlor_doc_files} ${kavlor_changelog})
+
 install(FILES packaging/copyright ${kavlor_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
