@@ -11,7 +11,7 @@ constexpr int check_usage_error = 2;
 
 // What a usage error shows after its message, and --help first.
 inline constexpr std::string_view check_usage =
-    "usage: kavlor-check [--reference=REF] [--] [FILE]  (FILE: kavlor.str if none is given)\n"
+    "usage: kavlor-check [--reference=REF] [--] [FILE]  (default FILE: kavlor.str)\n"
     "       kavlor-check -h | --help | --version\n";
 
 // The rest of what --help shows.

@@ -99,7 +99,7 @@ void write_reference_comparison(std::FILE* out, std::string_view name,
     write_line_findings(out, name, std::move(findings));
 
     const std::size_t total = theirs.order.size();
-    std::fprintf(out, "%s: %zu of %zu keys translated, %zu still as in %s, %zu missing\n",
-                 file.c_str(), total - still - lacking.size(), total, still, reference.name.c_str(),
-                 lacking.size());
+    std::fprintf(out, "%s: %zu of %s translated, %zu still as in %s, %zu missing\n", file.c_str(),
+                 total - still - lacking.size(), counted(total, "key", "keys").c_str(), still,
+                 reference.name.c_str(), lacking.size());
 }

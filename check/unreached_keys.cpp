@@ -40,6 +40,9 @@ bool contains(const std::vector<std::string>& keys, std::string_view key) {
 // What a space or tab at an end of `key` does, or an empty text when it has none.
 std::string blank_ends(std::string_view key, const key_context& context) {
     std::string ends;
+    if (key.find_first_not_of(" \t") == std::string_view::npos) {
+        return "key " + quoted_text(key) + " is nothing but white space";
+    }
     if (is_blank(key.front())) {
         ends = std::string("begins with ") + blank_name(key.front());
     }
@@ -50,13 +53,12 @@ std::string blank_ends(std::string_view key, const key_context& context) {
         return ends;
     }
     const std::size_t first = key.find_first_not_of(" \t");
-    const std::string_view trimmed =
-        first == std::string_view::npos
-            ? std::string_view()
-            : key.substr(first, key.find_last_not_of(" \t") - first + 1);
+    const std::string_view trimmed = key.substr(first, key.find_last_not_of(" \t") - first + 1);
+    const bool both = is_blank(key.front()) && is_blank(key.back());
     const std::string fix = contains(context.wanted, trimmed)
                                 ? "kavlor looks up " + quoted_text(trimmed)
-                                : std::string("which is part of the key");
+                                : std::string("kavlor takes ") + (both ? "them" : "it") +
+                                      " as part of the key";
     return "key " + quoted_text(key) + " " + ends + "; " + fix;
 }
 
