@@ -83,6 +83,8 @@ TEST(ShippedFiles, FoundFromTheRoot) {
     };
     const row rows[] = {
         {"a program in the root", "/kavlor", below_root + "/share/kavlor", "", found},
+        {"a program in the root, a step up", "/kavlor", "../" + below_root + "/share/kavlor", "",
+         found},
         {"a program in /bin", "/bin/kavlor", "../" + below_root + "/share/kavlor", "", found},
         {"steps that climb above the root", root + "/bin/kavlor",
          climb + below_root + "/share/kavlor", "", found},

@@ -240,6 +240,11 @@ def main():
             if row.needs_loop_device:
                 skipped.add(row.name)
                 print(f"SKIP {row.name}: {harness.NO_LOOP_DEVICE}")
+    if harness.sanitized(checker):
+        for row in ROWS:
+            if row.open_files == 1:
+                skipped.add(row.name)
+                print(f"SKIP {row.name}: {harness.SANITIZER_NEEDS_DESCRIPTORS}")
     wanted = harness.holding(options.rows)
     return harness.run_table(
         "check table", ROWS, lambda row: check_row(row, run_row(row, checker, fake_time_lib)),

@@ -13,6 +13,7 @@ import argparse
 import os
 import random
 import re
+import socket
 import stat
 import subprocess
 import sys
@@ -160,6 +161,15 @@ def link_to_loop_device():
     def make(path):
         os.symlink(harness.loop_device(LOOP_DEVICE_ENTRIES), path)
         return []
+    return make
+
+
+def unix_socket():
+    """A socket that a server listens on, which no open accepts."""
+    def make(path):
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(path)
+        return [listener.detach()]
     return make
 
 
@@ -327,6 +337,9 @@ ROWS = [
     Row("string file is a link to a loop device that holds entries",
         string_file=link_to_loop_device(), needs_loop_device=True, status=1, load_code=-2,
         message=load_failure(rb"is a block device, not a regular file")),
+    # There, though no open accepts it: a copy would take its place.
+    Row("string file is a socket", string_file=unix_socket(), status=1, load_code=-1,
+        message=load_failure(rb"is a socket, not a regular file")),
     # A dangling link is no file: the copy goes where it points.
     Row("string file is a dangling link", string_file=link_to("gone.str"), status=1,
         load_code=-1, message=no_string_file()),
@@ -725,6 +738,11 @@ def main():
         if row.needs_no and os.path.lexists(row.needs_no):
             skipped.add(row.name)
             print(f"SKIP {row.name}: {row.needs_no} is there")
+    if harness.sanitized(kavlor):
+        for row in ROWS:
+            if row.one_descriptor:
+                skipped.add(row.name)
+                print(f"SKIP {row.name}: {harness.SANITIZER_NEEDS_DESCRIPTORS}")
     if any(row.needs_loop_device for row in ROWS) and \
             harness.loop_device(LOOP_DEVICE_ENTRIES) is None:
         for row in ROWS:

@@ -304,6 +304,17 @@ def loop_device(contents):
     return device
 
 
+# Why a run with one descriptor cannot be had from a sanitized program.
+SANITIZER_NEEDS_DESCRIPTORS = ("AddressSanitizer's start tries for ever to keep descriptors 0 "
+                               "to 2 for itself when none is free")
+
+
+def sanitized(program):
+    """Whether `program` is built with AddressSanitizer, by the runtime it calls."""
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 def shipped_folder_from_program():
     """Where the build installs the shipped string files, relative to the program's folder."""
     return _shipped_folder_from_program.encode()
