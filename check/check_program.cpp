@@ -67,7 +67,8 @@ int run_check_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
         read_outcome outcome;
         if (!take_reference(reference_path, reference, outcome)) {
             reason_words words;
-            std::fprintf(err, "kavlor-check: %s: does not load as the reference (error code %d): %s\n",
+            std::fprintf(err,
+                         "kavlor-check: %s: does not load as the reference (error code %d): %s\n",
                          reference.name.c_str(), static_cast<int>(outcome.code),
                          describe_read_failure(outcome, words));
             return check_usage_error;

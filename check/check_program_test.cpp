@@ -43,7 +43,8 @@ TEST(RunCheckProgram, Arguments) {
     const std::string help = usage + std::string(check_help);
     dir.write("ref.str", every_key_string_file() + ":op:options\n");
     // Any report of the good file against the reference ends so.
-    const std::string summary = "good.str: 0 of 181 keys translated, 180 still as in ref.str, 1 missing";
+    const std::string summary =
+        "good.str: 0 of 181 keys translated, 180 still as in ref.str, 1 missing";
     const std::string version = "kavlor-check " + std::string(kavlor_version) + "\n";
     const std::string report = "loads, 180 entries";  // any report of the good file
     struct row {
@@ -62,7 +63,10 @@ TEST(RunCheckProgram, Arguments) {
         {"help before version", {"--version", "-h"}, check_passed, help, ""},
         {"--reference=REF", {"--reference=ref.str", "good.str"}, check_passed, summary, ""},
         {"--reference REF", {"--reference", "ref.str", "good.str"}, check_passed, summary, ""},
-        {"--reference after the file", {"good.str", "--reference=ref.str"}, check_passed, summary,
+        {"--reference after the file",
+         {"good.str", "--reference=ref.str"},
+         check_passed,
+         summary,
          ""},
         {"the last --reference counts",
          {"--reference=none.str", "--reference=ref.str", "good.str"},

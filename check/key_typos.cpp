@@ -13,8 +13,7 @@ char lowered(char ch) {
 
 std::string lowered(std::string_view key) {
     std::string lower(key);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char ch) { return lowered(ch); });
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return lowered(ch); });
     return lower;
 }
 
@@ -70,7 +69,8 @@ bool looks_looked_up(std::string_view key, const key_likeness& likeness) {
            (!stem.empty() && contains(likeness.stems, stem));
 }
 
-std::vector<std::string> other_case_of(std::string_view key, const std::vector<std::string>& wanted) {
+std::vector<std::string> other_case_of(std::string_view key,
+                                       const std::vector<std::string>& wanted) {
     std::vector<std::string> found;
     const std::string lower = lowered(key);
     std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(found),
@@ -89,18 +89,18 @@ std::vector<std::string> family_of(std::string_view key, const std::vector<std::
     return family;
 }
 
-std::vector<std::string> near_keys(std::string_view key, const std::vector<std::string>& candidates) {
+std::vector<std::string> near_keys(std::string_view key,
+                                   const std::vector<std::string>& candidates) {
     std::vector<std::string> near;
     const std::string lower = lowered(key);
-    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(near),
-                 [&](const std::string& c) {
-                     // One byte is half of a key of two: he, op and hp are apart.
-                     const bool long_enough = c.size() >= 3;
-                     return c != key &&
-                            (lowered(c) == lower ||
-                             (long_enough && (one_byte_more(key, c) || one_byte_more(c, key) ||
-                                              one_byte_replaced(key, c))));
-                 });
+    std::copy_if(
+        candidates.begin(), candidates.end(), std::back_inserter(near), [&](const std::string& c) {
+            // One byte is half of a key of two: he, op and hp are apart.
+            const bool long_enough = c.size() >= 3;
+            return c != key && (lowered(c) == lower ||
+                                (long_enough && (one_byte_more(key, c) || one_byte_more(c, key) ||
+                                                 one_byte_replaced(key, c))));
+        });
     return near;
 }
 

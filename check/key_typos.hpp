@@ -22,7 +22,8 @@ key_likeness likeness_of(const std::vector<std::string>& wanted);
 bool looks_looked_up(std::string_view key, const key_likeness& likeness);
 
 // The keys of `wanted` that `key` equals but for the case of its letters, in their order.
-std::vector<std::string> other_case_of(std::string_view key, const std::vector<std::string>& wanted);
+std::vector<std::string> other_case_of(std::string_view key,
+                                       const std::vector<std::string>& wanted);
 
 // The keys of `wanted` with the stem of `key` (numbered_stem), its letters in any case: the
 // family that dr16 or DR16 would belong to. Empty when `key` ends in no number.
@@ -31,7 +32,8 @@ std::vector<std::string> family_of(std::string_view key, const std::vector<std::
 // The keys of `candidates` that `key` differs from only in the case of its letters, or, for a
 // candidate of three bytes or more, by one byte added, taken away or replaced (St3, s3, st33
 // or st4 for st3), in their order.
-std::vector<std::string> near_keys(std::string_view key, const std::vector<std::string>& candidates);
+std::vector<std::string> near_keys(std::string_view key,
+                                   const std::vector<std::string>& candidates);
 
 // The longest key of `wanted` that `key` begins with and continues with a byte that is no
 // digit, as when the colon after the key is missing and its text runs on (dv8Devotion,

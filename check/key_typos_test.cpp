@@ -41,9 +41,15 @@ TEST(KeyTypos, KeysThatKavlorNeverLooksUp) {
         {"he", {"hp"}, nullptr},   // one byte is half of a key of two
         {"h", {}, nullptr},
         {"x7", {}, nullptr},
-        {"Hp", {}, "key \"Hp\" is never looked up: keys are case sensitive, and kavlor looks up hp"},
-        {"SPF", {}, "key \"SPF\" is never looked up: keys are case sensitive, and kavlor looks up spf"},
-        {"Dr5", {}, "key \"Dr5\" is never looked up: keys are case sensitive, and kavlor looks up dr5"},
+        {"Hp",
+         {},
+         "key \"Hp\" is never looked up: keys are case sensitive, and kavlor looks up hp"},
+        {"SPF",
+         {},
+         "key \"SPF\" is never looked up: keys are case sensitive, and kavlor looks up spf"},
+        {"Dr5",
+         {},
+         "key \"Dr5\" is never looked up: keys are case sensitive, and kavlor looks up dr5"},
         {"dr16", {}, "key \"dr16\" is never looked up: kavlor looks up dr0-dr15"},
         {"DR16", {}, "key \"DR16\" is never looked up: kavlor looks up dr0-dr15"},
         {"cd0", {}, "key \"cd0\" is never looked up: kavlor looks up cd1-cd20, cd51-cd70"},
@@ -60,23 +66,45 @@ TEST(KeyTypos, KeysThatKavlorNeverLooksUp) {
         {"dr16", {"dr1", "dr15"}, "key \"dr16\" is never looked up; did you mean dr1 or dr15?"},
         {"HP", {"hp"}, "key \"HP\" is never looked up; did you mean hp?"},
         // The slips.
-        {"", {}, "empty key: the line begins with two colons, and neither kavlor nor -h reaches it"},
+        {"",
+         {},
+         "empty key: the line begins with two colons, and neither kavlor nor -h reaches it"},
         {"dv10 ", {"dv10"}, "key \"dv10 \" ends with a space; kavlor looks up \"dv10\""},
         {" dv10", {}, "key \" dv10\" begins with a space; kavlor looks up \"dv10\""},
         {"zz0\t", {}, "key \"zz0\\x09\" ends with a tab; kavlor looks up \"zz0\""},
-        {" he\t", {}, "key \" he\\x09\" begins with a space and ends with a tab; kavlor takes them as part of the key"},
+        {" he\t",
+         {},
+         "key \" he\\x09\" begins with a space and ends with a tab; kavlor takes them as part of "
+         "the key"},
         {" ", {}, "key \" \" is nothing but white space"},
         {"he ", {}, "key \"he \" ends with a space; kavlor takes it as part of the key"},
-        {"dv8Devotion", {}, "key \"dv8Devotion\" runs into its text; is the colon after dv8 missing?"},
+        {"dv8Devotion",
+         {},
+         "key \"dv8Devotion\" runs into its text; is the colon after dv8 missing?"},
         {"dv15x", {}, "key \"dv15x\" runs into its text; is the colon after dv15 missing?"},
         {"zz0Title", {}, "key \"zz0Title\" runs into its text; is the colon after zz0 missing?"},
         {"spfx", {}, "key \"spfx\" runs into its text; is the colon after spf missing?"},
         // Topics that -h shows only with kavlor's own texts.
-        {"dr", {}, "help topic \"dr\" begins with dr like kavlor's own keys, so -hdr shows it only among them"},
-        {"drive", {}, "help topic \"drive\" begins with dr like kavlor's own keys, so -hdr shows it only among them"},
-        {"zz", {}, "help topic \"zz\" begins with zz like kavlor's own keys, so -hzz shows it only among them"},
-        {"spell", {}, "help topic \"spell\" begins with sp like kavlor's own keys, so -hsp shows it only among them"},
-        {"tl", {}, "help topic \"tl\" begins with tl like kavlor's own keys, so -htl shows it only among them"},
+        {"dr",
+         {},
+         "help topic \"dr\" begins with dr like kavlor's own keys, so -hdr shows it only among "
+         "them"},
+        {"drive",
+         {},
+         "help topic \"drive\" begins with dr like kavlor's own keys, so -hdr shows it only among "
+         "them"},
+        {"zz",
+         {},
+         "help topic \"zz\" begins with zz like kavlor's own keys, so -hzz shows it only among "
+         "them"},
+        {"spell",
+         {},
+         "help topic \"spell\" begins with sp like kavlor's own keys, so -hsp shows it only among "
+         "them"},
+        {"tl",
+         {},
+         "help topic \"tl\" begins with tl like kavlor's own keys, so -htl shows it only among "
+         "them"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE("\"" + r.key + "\"");
@@ -100,8 +128,8 @@ TEST(KeyTypos, EachLineOfTheKeyHasItsFinding) {
     const int last = static_cast<int>(std::count(file.begin(), file.end(), '\n'));
     const checked c = check_contents(file + ":dr16:a\n# between\n:dr16:b\n");
     const std::string finding = ": key \"dr16\" is never looked up: kavlor looks up dr0-dr15\n";
-    EXPECT_NE(c.report.find("\nx.str:" + std::to_string(last + 1) + finding + "x.str:" +
-                            std::to_string(last + 3) + finding),
+    EXPECT_NE(c.report.find("\nx.str:" + std::to_string(last + 1) + finding +
+                            "x.str:" + std::to_string(last + 3) + finding),
               std::string::npos)
         << c.report;
 }

@@ -80,8 +80,8 @@ void add_invalid_utf8(line_findings& findings, const file_line& line) {
                    (invalid.size() == 2 ? "byte" : "bytes") +
                    " of the line are no UTF-8; kavlor shows them as they stand";
     }
-    findings.push_back({line.number,
-                        static_cast<std::int64_t>(display_column(line.bytes, first)), message});
+    findings.push_back(
+        {line.number, static_cast<std::int64_t>(display_column(line.bytes, first)), message});
 }
 
 }  // namespace

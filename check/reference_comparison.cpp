@@ -57,13 +57,15 @@ void write_reference_comparison(std::FILE* out, std::string_view name,
     std::copy_if(mine.order.begin(), mine.order.end(), std::back_inserter(extra),
                  [&](const std::string& key) { return !theirs.by_key.contains(key); });
     if (!lacking.empty()) {
-        write_list(out, file + ": lacks " + counted(lacking.size(), "key", "keys") + " of " + reference.name,
-                   join_key_runs(lacking));
+        write_list(
+            out,
+            file + ": lacks " + counted(lacking.size(), "key", "keys") + " of " + reference.name,
+            join_key_runs(lacking));
     }
     if (!extra.empty()) {
         write_list(out,
-                   file + ": has " + counted(extra.size(), "key", "keys") + " that " + reference.name +
-                       " lacks",
+                   file + ": has " + counted(extra.size(), "key", "keys") + " that " +
+                       reference.name + " lacks",
                    join_key_runs(extra));
     }
 
@@ -78,15 +80,15 @@ void write_reference_comparison(std::FILE* out, std::string_view name,
         const auto& there = found->second;
         if (here.size() != there.size()) {
             findings.push_back({here.front()->line, 0,
-                                shown_key(key) + " has " + counted(here.size(), "entry", "entries") +
-                                    " here and " + std::to_string(there.size()) + " in " +
-                                    reference.name});
+                                shown_key(key) + " has " +
+                                    counted(here.size(), "entry", "entries") + " here and " +
+                                    std::to_string(there.size()) + " in " + reference.name});
         }
         bool untranslated = false;
         for (const numbered_entry* e : here) {
-            const auto same = std::find_if(there.begin(), there.end(), [e](const numbered_entry* r) {
-                return r->text == e->text;
-            });
+            const auto same =
+                std::find_if(there.begin(), there.end(),
+                             [e](const numbered_entry* r) { return r->text == e->text; });
             if (!e->text.empty() && same != there.end()) {
                 findings.push_back({e->line, 0,
                                     "the text of " + shown_key(key) + " is still as on line " +

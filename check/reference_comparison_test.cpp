@@ -46,13 +46,14 @@ TEST(ReferenceComparison, ATranslationAgainstTheFileItTranslates) {
         ":op:The options\n");
     // After the report of the file alone, whose missing keys decide the status.
     EXPECT_EQ(c.status, check_failed);
-    EXPECT_TRUE(c.report.ends_with("\nhelp topics (only -h shows them): op, fr\n"
-                                   "fr.str: lacks 1 key of en.str: ex\n"
-                                   "fr.str: has 1 key that en.str lacks: fr\n"
-                                   "fr.str:2: the text of zz1 is still as on line 2 of en.str\n"
-                                   "fr.str:3: hp has 2 entries here and 3 in en.str\n"
-                                   "fr.str: 3 of 5 keys translated, 1 still as in en.str, "
-                                   "1 missing\n"))
+    EXPECT_TRUE(
+        c.report.ends_with("\nhelp topics (only -h shows them): op, fr\n"
+                           "fr.str: lacks 1 key of en.str: ex\n"
+                           "fr.str: has 1 key that en.str lacks: fr\n"
+                           "fr.str:2: the text of zz1 is still as on line 2 of en.str\n"
+                           "fr.str:3: hp has 2 entries here and 3 in en.str\n"
+                           "fr.str: 3 of 5 keys translated, 1 still as in en.str, "
+                           "1 missing\n"))
         << c.report;
 }
 

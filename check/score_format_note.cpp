@@ -98,8 +98,8 @@ std::string score_line_problems(const std::vector<std::string>& texts) {
     // A field's width or precision can make the line far wider than the text (2 GiB for a
     // width of 2147483647), on every profile.
     if (width > list_width) {
-        problems.push_back("the score line is " + std::to_string(width) + " columns wide, more than " +
-                           std::to_string(list_width));
+        problems.push_back("the score line is " + std::to_string(width) +
+                           " columns wide, more than " + std::to_string(list_width));
     }
     std::string joined;
     for (const std::string& problem : problems) {

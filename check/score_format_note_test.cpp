@@ -39,7 +39,8 @@ TEST(ScoreFormatNote, ScoreFormats) {
         {"%.0s", "every %s has a precision of 0, so the score is not shown"},
         {"%5.0s and %.s", "every %s has a precision of 0, so the score is not shown"},
         {"%.2s", "a precision below 3 cuts the score short"},
-        {"%.1s %-4.2s", "the score is shown 2 times; precisions below 3 cut the score short 2 times"},
+        {"%.1s %-4.2s",
+         "the score is shown 2 times; precisions below 3 cut the score short 2 times"},
         {"%d",
          "no %s, so the score is not shown; one % begins neither %s nor %% and is printed "
          "as it stands"},
@@ -68,7 +69,8 @@ TEST(ScoreFormatNote, ScoreFormats) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         const checked c = check_contents(with_score_texts({r.text}));
-        const std::string note = "x.str:1: spf " + quoted_text(r.text) + ": " + (r.note ? r.note : "");
+        const std::string note =
+            "x.str:1: spf " + quoted_text(r.text) + ": " + (r.note ? r.note : "");
         if (r.note == nullptr) {
             EXPECT_EQ(c.report.find(": spf "), std::string::npos) << c.report;
         } else {
@@ -101,8 +103,8 @@ TEST(ScoreFormatNote, TheSpfTextsOfAFileMakeOneScoreLine) {
         for (std::size_t i = 1; i <= r.texts.size(); ++i) {
             lines += (i == 1 ? "" : i == r.texts.size() ? " and " : ", ") + std::to_string(i);
         }
-        const std::string note =
-            "\nx.str:1: spf on lines " + lines + ", one score line: " + (r.note ? r.note : "") + "\n";
+        const std::string note = "\nx.str:1: spf on lines " + lines +
+                                 ", one score line: " + (r.note ? r.note : "") + "\n";
         if (r.note == nullptr) {
             EXPECT_EQ(c.report.find(": spf "), std::string::npos) << c.report;
         } else {

@@ -55,10 +55,10 @@ std::string blank_ends(std::string_view key, const key_context& context) {
     const std::size_t first = key.find_first_not_of(" \t");
     const std::string_view trimmed = key.substr(first, key.find_last_not_of(" \t") - first + 1);
     const bool both = is_blank(key.front()) && is_blank(key.back());
-    const std::string fix = contains(context.wanted, trimmed)
-                                ? "kavlor looks up " + quoted_text(trimmed)
-                                : std::string("kavlor takes ") + (both ? "them" : "it") +
-                                      " as part of the key";
+    const std::string fix =
+        contains(context.wanted, trimmed)
+            ? "kavlor looks up " + quoted_text(trimmed)
+            : std::string("kavlor takes ") + (both ? "them" : "it") + " as part of the key";
     return "key " + quoted_text(key) + " " + ends + "; " + fix;
 }
 
@@ -95,7 +95,8 @@ std::string unreached_key_finding(std::string_view key, const key_context& conte
         return "key " + shown + " is never looked up; did you mean " + alternatives(near) + "?";
     }
     if (const auto twins = other_case_of(key, context.wanted); !twins.empty()) {
-        return "key " + shown + " is never looked up: keys are case sensitive, and kavlor looks up " +
+        return "key " + shown +
+               " is never looked up: keys are case sensitive, and kavlor looks up " +
                alternatives(twins);
     }
     if (looks_looked_up(key, context.likeness)) {
@@ -104,8 +105,8 @@ std::string unreached_key_finding(std::string_view key, const key_context& conte
     }
     const std::string head(key.substr(0, 2));
     if (head.size() == 2 && contains(context.heads, head)) {
-        return "help topic " + shown + " begins with " + head +
-               " like kavlor's own keys, so -h" + head + " shows it only among them";
+        return "help topic " + shown + " begins with " + head + " like kavlor's own keys, so -h" +
+               head + " shows it only among them";
     }
     return {};
 }

@@ -10,9 +10,8 @@ void add_wide_text_findings(line_findings& findings, const std::vector<numbered_
         const std::size_t width = utf8_width(e.text);
         if (width > list_width && e.key != score_key) {
             findings.push_back({e.line, 0,
-                                "the text of " + shown_key(e.key) + " is " +
-                                    std::to_string(width) + " columns wide, more than " +
-                                    std::to_string(list_width)});
+                                "the text of " + shown_key(e.key) + " is " + std::to_string(width) +
+                                    " columns wide, more than " + std::to_string(list_width)});
         }
     }
 }

@@ -171,10 +171,8 @@ TEST(ReadTextLines, FilesThatAreNoStringFiles) {
         file_kind kind;
     };
     const row rows[] = {
-        {dir.path(), file_kind::directory},
-        {"/proc/self", file_kind::directory},
-        {"/dev/zero", file_kind::character_device},
-        {"/dev/urandom", file_kind::character_device},
+        {dir.path(), file_kind::directory},         {"/proc/self", file_kind::directory},
+        {"/dev/zero", file_kind::character_device}, {"/dev/urandom", file_kind::character_device},
         {"/dev/null", file_kind::character_device},
     };
     for (const row& r : rows) {
