@@ -31,6 +31,7 @@ struct numbered_entry {
 // The entries of the loaded table in file order, with their lines.
 std::vector<numbered_entry> loaded_entries_by_line();
 
-// The number of the line after the last line break of the loaded file: the bytes there form
-// no line for kavlor. Good for a file refused for its line breaks, too.
+// The number of the line after the last line break of the file the table was last loaded
+// from, loaded or not: the bytes there form no line for kavlor. Every line break counts,
+// those beyond the limit too.
 std::int64_t line_after_last_break();

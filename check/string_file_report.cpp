@@ -64,8 +64,8 @@ void write_line_breaks(std::FILE* out, const std::string& name, const char* path
 // The bytes after the last line break, which form no line.
 void add_unread_last_line(line_findings& findings, const read_outcome& file) {
     if (file.trailing_bytes > 0) {
-        findings.push_back({1 + file.line_breaks - file.crlf_pairs, 0,
-                            "the last line has no line break, so it is not read"});
+        findings.push_back(
+            {line_after_last_break(), 0, "the last line has no line break, so it is not read"});
     }
 }
 
