@@ -40,6 +40,11 @@ TEST(RunCheckProgram, Arguments) {
     const std::string good = dir.write("good.str", every_key_string_file());
     dir.write("-x.str", every_key_string_file());
     const std::string usage(check_usage);
+    const std::string help = usage + std::string(check_help);
+    dir.write("ref.str", every_key_string_file() + ":op:options\n");
+    // Any report of the good file against the reference ends so.
+    const std::string summary =
+        "good.str: 0 of 181 keys translated, 180 still as in ref.str, 1 missing";
     const std::string version = "kavlor-check " + std::string(kavlor_version) + "\n";
     const std::string report = "loads, 180 entries";  // any report of the good file
     struct row {
@@ -51,11 +56,54 @@ TEST(RunCheckProgram, Arguments) {
     };
     const row rows[] = {
         {"a file", {good}, check_passed, report, ""},
-        {"-h", {"-h"}, check_passed, usage, ""},
-        {"--help", {"--help"}, check_passed, usage, ""},
-        {"help beside a file", {good, "--help"}, check_passed, usage, ""},
+        {"-h", {"-h"}, check_passed, help, ""},
+        {"--help", {"--help"}, check_passed, help, ""},
+        {"help beside a file", {good, "--help"}, check_passed, help, ""},
         {"version", {"--version"}, check_passed, version, ""},
-        {"help before version", {"--version", "-h"}, check_passed, usage, ""},
+        {"help before version", {"--version", "-h"}, check_passed, help, ""},
+        {"--reference=REF", {"--reference=ref.str", "good.str"}, check_passed, summary, ""},
+        {"--reference REF", {"--reference", "ref.str", "good.str"}, check_passed, summary, ""},
+        {"--reference after the file",
+         {"good.str", "--reference=ref.str"},
+         check_passed,
+         summary,
+         ""},
+        {"the last --reference counts",
+         {"--reference=none.str", "--reference=ref.str", "good.str"},
+         check_passed,
+         summary,
+         ""},
+        {"--reference without a file",
+         {"good.str", "--reference"},
+         check_usage_error,
+         "",
+         "kavlor-check: option --reference needs a file\n" + usage},
+        {"--reference= without a file",
+         {"--reference=", "good.str"},
+         check_usage_error,
+         "",
+         "kavlor-check: option --reference needs a file\n" + usage},
+        {"a reference that does not load",
+         {"--reference=none.str", "good.str"},
+         check_usage_error,
+         "",
+         "kavlor-check: none.str: does not load as the reference (error code -1): No such file "
+         "or directory\n"},
+        {"a reference that is no regular file",
+         {"--reference=.", "good.str"},
+         check_usage_error,
+         "",
+         "kavlor-check: .: does not load as the reference (error code -2): is a directory\n"},
+        {"--reference after -- is a file",
+         {"--", "--reference=ref.str"},
+         check_failed,
+         "--reference=ref.str: does not load (error code -1)",
+         ""},
+        {"an option that only begins as --reference",
+         {"--referenced", "good.str"},
+         check_usage_error,
+         "",
+         "kavlor-check: unknown option --referenced\n" + usage},
         {"-- ends the options", {"--", good}, check_passed, report, ""},
         {"-- before a file named like an option", {"--", "-x.str"}, check_passed, report, ""},
         {"-- then -h is a file", {"--", "-h"}, check_failed, "-h: does not load", ""},

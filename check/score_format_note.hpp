@@ -1,8 +1,14 @@
-// What the checker says about the score line's format, which kavlor expands itself.
+// What the checker says about the score line, which kavlor makes from every spf text, each
+// expanded as a format with the score, one after the other on one line.
 #pragma once
 
-#include <cstdio>
+#include <string>
+#include <vector>
 
-// Writes one note to `out` on an spf text that does not show the score exactly once and as
-// written, or whose score line is wider than a terminal line; writes nothing for any other.
-void write_score_format_note(std::FILE* out, const char* text);
+// Returns the problems of the score line that the spf texts `texts` make, in file order, as
+// kavlor writes it: how often the score shows (never, more than once, or cut short by a
+// precision below its three characters), the % signs that are printed as they stand, and a
+// line wider than list_width columns with a score. Joined by "; "; an empty text when the
+// line shows the score once, whole and as written, and fits. A text that expands to more
+// than a mebibyte is taken to show the score whole at each %s: the width says the rest.
+std::string score_line_problems(const std::vector<std::string>& texts);

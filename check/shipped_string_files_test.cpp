@@ -11,6 +11,7 @@
 
 #include "base/run_settings.hpp"
 #include "check/looked_up_keys.hpp"
+#include "check/reference_comparison.hpp"
 #include "check/string_file_report.hpp"
 #include "check/utf8_width.hpp"
 #include "profile/dice.hpp"
@@ -23,17 +24,31 @@
 
 namespace {
 
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
 TEST(ShippedStringFiles, EveryOnePassesTheCheck) {
-    // Each loads within the line breaks, has every key, one %s in its score format, no CR,
-    // nothing after its last line break and no text wider than a terminal line.
+    // Each loads within the line breaks and has every key, and the report finds nothing in
+    // it: one %s in its score line, no CR, nothing after its last line break, no text wider
+    // than a terminal line, no slip in a key or a line. Its lines are the summary alone.
     for (const std::string& shipped : shipped_string_file_paths()) {
         SCOPED_TRACE(shipped);
         ASSERT_TRUE(std::filesystem::exists(shipped));
         const checked c = check_path(shipped);
         EXPECT_EQ(c.status, check_passed) << c.report;
         EXPECT_NE(c.report.find("\nmissing keys: none\n"), std::string::npos) << c.report;
-        for (const char* problem : {"spf \"", "CR ", "not read", "note: "}) {
-            EXPECT_EQ(c.report.find(problem), std::string::npos) << problem << c.report;
+        for (const std::string_view line : lines_of(c.report)) {
+            const bool summary = line.starts_with("x.str: loads, ") ||
+                                 line.starts_with("line breaks: ") ||
+                                 line == "missing keys: none" ||
+                                 line.starts_with("help topics (only -h shows them): ");
+            EXPECT_TRUE(summary) << line;
         }
     }
 }
@@ -55,6 +70,36 @@ std::vector<std::string> keys_in_file_order(const std::string& contents) {
         }
     }
     return keys;
+}
+
+TEST(ShippedStringFiles, TranslationsAreCompleteAgainstTheEnglishFile) {
+    // Every key of kavlor.str, help topics included, and no text left in English.
+    const std::vector<std::string> shipped = shipped_string_file_paths();
+    reference_file english;
+    read_outcome outcome;
+    ASSERT_TRUE(take_reference(shipped.front().c_str(), english, outcome));
+    const std::size_t keys = [&english] {
+        std::vector<std::string> seen;
+        for (const numbered_entry& e : english.entries) {
+            if (std::find(seen.begin(), seen.end(), e.key) == seen.end()) {
+                seen.push_back(e.key);
+            }
+        }
+        return seen.size();
+    }();
+    english.name = "kavlor.str";
+    for (std::size_t i = 1; i < shipped.size(); ++i) {
+        SCOPED_TRACE(shipped[i]);
+        memory_stream out;
+        EXPECT_EQ(check_string_file(shipped[i].c_str(), out.get(), &english), check_passed);
+        const std::string report = replaced(out.text(), shipped[i], "x.str");
+        const std::string n = std::to_string(keys);
+        EXPECT_TRUE(report.ends_with("\nx.str: " + n + " of " + n +
+                                     " keys translated, 0 still as in kavlor.str, 0 missing\n"))
+            << report;
+        EXPECT_EQ(report.find(": lacks "), std::string::npos) << report;
+        EXPECT_EQ(report.find("that kavlor.str lacks"), std::string::npos) << report;
+    }
 }
 
 TEST(ShippedStringFiles, LeaveRoomToExtendThem) {
@@ -81,15 +126,6 @@ TEST(ShippedStringFiles, ListTheLookedUpKeysInTheCheckersOrder) {
         }
         EXPECT_EQ(looked_up, wanted);
     }
-}
-
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
-    }
-    return lines;
 }
 
 TEST(ShippedStringFiles, NoTwoKeysShareATag) {

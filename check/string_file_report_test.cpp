@@ -38,10 +38,13 @@ TEST(CheckStringFile, WholeReportOfAFileThatLacksKeys) {
     EXPECT_EQ(c.report,
               "x.str: loads, 10 entries under 9 keys\n"
               "line breaks: 11 of 298\n"
-              "missing keys (174 of 180): zz6, zz3-zz5, hp, dr3-dr15, al0-al15, dv0-dv15,\n"
-              "  st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20, cd51-cd70, id1-id20\n"
+              "x.str: missing keys (174 of 180): zz6, zz3-zz5, hp,\n"
+              "  dr3-dr15, al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15,\n"
+              "  cd1-cd20, cd51-cd70, id1-id20\n"
               "help topics (only -h shows them): hpx\n"
-              "likely typos (kavlor never looks them up): Zz0, dr16\n");
+              "x.str:9: key \"Zz0\" is never looked up: keys are case sensitive, and kavlor "
+              "looks up zz0\n"
+              "x.str:10: key \"dr16\" is never looked up: kavlor looks up dr0-dr15\n");
 }
 
 TEST(CheckStringFile, WholeReportOfACrLfFileWithABadScoreFormat) {
@@ -55,13 +58,15 @@ TEST(CheckStringFile, WholeReportOfACrLfFileWithABadScoreFormat) {
     EXPECT_EQ(c.report,
               "x.str: loads, 3 entries under 3 keys\n"
               "line breaks: 8 of 298\n"
-              "the file holds 4 CR bytes: each CR LF pair counts as two line breaks\n"
-              "to use LF alone: sed -i 's/\\r$//' x.str\n"
-              "the last line has no line break, so it is not read\n"
-              "missing keys (177 of 180): zz6, zz1, zz3-zz5, dr0-dr15, al0-al15, dv0-dv15,\n"
-              "  st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20, cd51-cd70, id1-id20\n"
-              "spf \"score %d of %s and %s\": 2 %s conversions, so the score is shown 2 times;\n"
-              "  one % begins neither %s nor %% and is printed as it stands\n");
+              "x.str: holds 4 CR bytes; each CR LF pair counts as two line breaks\n"
+              "x.str: to use LF alone: sed -i 's/\\r$//' x.str\n"
+              "x.str: missing keys (177 of 180): zz6, zz1, zz3-zz5,\n"
+              "  dr0-dr15, al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15,\n"
+              "  cd1-cd20, cd51-cd70, id1-id20\n"
+              // Lines as an editor counts them: each CR LF pair ends one.
+              "x.str:2: spf \"score %d of %s and %s\": the score is shown 2 times; one % begins "
+              "neither %s nor %% and is printed as it stands\n"
+              "x.str:5: the last line has no line break, so it is not read\n");
 }
 
 TEST(CheckStringFile, Fixtures) {
@@ -69,95 +74,251 @@ TEST(CheckStringFile, Fixtures) {
         const char* name;
         std::string contents;
         int status;
-        std::vector<std::string> lines;  // each a whole line of the report
+        std::vector<std::string> lines;   // each a whole line of the report
+        std::vector<std::string> absent;  // texts that no line of the report may hold
     };
     const std::string complete = every_key_string_file();
+    // The line after the complete file's last: the first of whatever a row adds to it.
+    const std::string next =
+        "x.str:" + std::to_string(std::count(complete.begin(), complete.end(), '\n') + 1) + ":";
     const std::string crlf_limit = repeat("\r\n", 148) + ":zz0:x\r\n";
+    // In `absent`: no line of the report is a finding about a line.
+    const std::string any_line_finding = "x.str:LINE:";
+    const auto has_line_finding = [](const std::string& report) {
+        for (std::size_t at = report.find("x.str:"); at != std::string::npos;
+             at = report.find("x.str:", at + 1)) {
+            const char after = report[at + 6];
+            if ((at == 0 || report[at - 1] == '\n') && after >= '0' && after <= '9') {
+                return true;
+            }
+        }
+        return false;
+    };
     const row rows[] = {
         {"empty file",
          "",
          check_failed,
-         {"x.str: does not load (error code 0): is empty", "line breaks: 0 of 298"}},
+         {"x.str: does not load (error code 0): is empty", "line breaks: 0 of 298"},
+         {}},
         {"no line break at all",
          ":zz0:title",
          check_failed,
          {"x.str: does not load (error code 0): holds no line break", "line breaks: 0 of 298",
-          "the last line has no line break, so it is not read"}},
+          "x.str:1: the last line has no line break, so it is not read"},
+         {}},
         {"298 line breaks load",
          repeat("\n", 298),
          check_failed,
-         {"x.str: loads, 0 entries under 0 keys", "line breaks: 298 of 298"}},
+         {"x.str: loads, 0 entries under 0 keys", "line breaks: 298 of 298"},
+         {}},
         {"299 line breaks",
          repeat("\n", 299),
          check_failed,
          {"x.str: does not load (error code -8): holds 299 line breaks, more than 298",
-          "line breaks: 299, over the limit of 298"}},
+          "line breaks: 299, over the limit of 298"},
+         {}},
         {"150 CR LF lines",
          repeat(":zz0:x\r\n", 150),
          check_failed,
          {"x.str: does not load (error code -8): holds 300 line breaks, more than 298",
           "line breaks: 300, over the limit of 298",
-          "the file holds 150 CR bytes: each CR LF pair counts as two line breaks",
-          "to use LF alone: sed -i 's/\\r$//' x.str"}},
+          "x.str: holds 150 CR bytes; each CR LF pair counts as two line breaks",
+          "x.str: to use LF alone: sed -i 's/\\r$//' x.str"},
+         {}},
+        // sed takes off only a CR before an LF: it cannot help a file whose CRs stand alone.
         {"CR bytes alone end lines too",
          ":zz0:a\r:zz1:b\r",
          check_failed,
          {"x.str: loads, 2 entries under 2 keys", "line breaks: 2 of 298",
-          "the file holds 2 CR bytes: each CR LF pair counts as two line breaks"}},
+          "x.str: holds 2 CR bytes; each CR LF pair counts as two line breaks"},
+         {"sed"}},
+        {"299 CR bytes alone",
+         repeat("\r", 299),
+         check_failed,
+         {"x.str: does not load (error code -8): holds 299 line breaks, more than 298",
+          "x.str: holds 299 CR bytes; each CR LF pair counts as two line breaks"},
+         {"sed"}},
         {"one CR byte",
          ":zz0:a\r\n",
          check_failed,
          {"line breaks: 2 of 298",
-          "the file holds 1 CR byte: each CR LF pair counts as two line breaks"}},
+          "x.str: holds 1 CR byte; each CR LF pair counts as two line breaks"},
+         {}},
         {"the limit in CR bytes",
          crlf_limit,
          check_failed,
          {"line breaks: 298 of 298",
-          "the file holds 149 CR bytes: each CR LF pair counts as two line breaks"}},
+          "x.str: holds 149 CR bytes; each CR LF pair counts as two line breaks"},
+         {}},
         {"every key",
          complete,
          check_passed,
-         {"x.str: loads, 180 entries under 180 keys", "missing keys: none"}},
+         {"x.str: loads, 180 entries under 180 keys", "missing keys: none"},
+         {any_line_finding}},
         {"every key and help topics",
          complete + ":op:options\n:op:more\n:hpx:x\n",
          check_passed,
-         {"x.str: loads, 183 entries under 182 keys", "help topics (only -h shows them): op, hpx"}},
+         {"x.str: loads, 183 entries under 182 keys", "help topics (only -h shows them): op, hpx"},
+         {any_line_finding}},
         {"every key but the last line has no break",
          complete + ":hpx:x",
          check_passed,
-         {"the last line has no line break, so it is not read", "missing keys: none"}},
+         {next + " the last line has no line break, so it is not read", "missing keys: none"},
+         {}},
         {"one stray byte after the last line break",
          ":zz0:a\nx",
          check_failed,
          {"x.str: loads, 1 entry under 1 key", "line breaks: 1 of 298",
-          "the last line has no line break, so it is not read"}},
-        {"every key and one stray byte",
-         complete + "x",
-         check_passed,
-         {"the last line has no line break, so it is not read", "missing keys: none"}},
+          "x.str:2: the last line has no line break, so it is not read"},
+         {}},
+        {"the unread last line of a CR LF file, as an editor counts lines",
+         ":zz0:a\r\n:zz1:b\r\nx",
+         check_failed,
+         {"x.str:3: the last line has no line break, so it is not read"},
+         {}},
         {"a file of one byte",
          "x",
          check_failed,
          {"x.str: does not load (error code 0): holds no line break", "line breaks: 0 of 298",
-          "the last line has no line break, so it is not read"}},
+          "x.str:1: the last line has no line break, so it is not read"},
+         {}},
         {"a key lost to a missing last line break",
          complete.substr(0, complete.size() - 1),
          check_failed,
-         {"missing keys (1 of 180): id20"}},
-        {"keys that do not read plainly are quoted",
-         complete + ": dr3:x\n::x\n:a,b:x\n:\t\"\\:x\n",
-         check_passed,
-         {"help topics (only -h shows them): \" dr3\", \"\", \"a,b\", \"\\x09\\\"\\\\\""}},
-        {"runs of unreached keys join",
-         complete + ":dr16:x\n:dr17:x\n:dr18:x\n:cd0:x\n",
-         check_passed,
-         {"likely typos (kavlor never looks them up): dr16-dr18, cd0"}},
+         {"x.str: missing keys (1 of 180): id20"},
+         {}},
         {"a long list wraps",
          ":x1:\n:y1:\n:x2:\n:y2:\n:x3:\n:y3:\n:x4:\n:y4:\n:x5:\n:y5:\n:x6:\n"
          ":y6:\n:x7:\n:y7:\n:x8:\n:y8:\n",
          check_failed,
          {"help topics (only -h shows them): x1, y1, x2, y2, x3, y3, x4, y4, x5, y5,",
-          "  x6, y6, x7, y7, x8, y8"}},
+          "  x6, y6, x7, y7, x8, y8"},
+         {}},
+        {"keys that do not read plainly are quoted",
+         complete + ":a,b:x\n:\"\\:x\n",
+         check_passed,
+         {"help topics (only -h shows them): \"a,b\", \"\\\"\\\\\""},
+         {}},
+        // The slips of a translator, each at its line with what kavlor makes of it.
+        {"a space after the key",
+         replaced(complete, ":dv10:", ":dv10 :"),
+         check_failed,
+         {"x.str: missing keys (1 of 180): dv10",
+          "x.str:51: key \"dv10 \" ends with a space; kavlor looks up \"dv10\""},
+         {"help topics"}},
+        {"a tab before the key",
+         replaced(complete, ":dv10:", ":\tdv10:"),
+         check_failed,
+         {"x.str:51: key \"\\x09dv10\" begins with a tab; kavlor looks up \"dv10\""},
+         {}},
+        {"the second colon missing, the text run into the key",
+         replaced(complete, ":dv8:dv8", ":dv8Devotion: high"),
+         check_failed,
+         {"x.str: missing keys (1 of 180): dv8",
+          "x.str:49: key \"dv8Devotion\" runs into its text; is the colon after dv8 missing?"},
+         {"help topics"}},
+        {"the second colon missing and no other",
+         replaced(complete, ":dr10:dr10", ":dr10 Drive high"),
+         check_failed,
+         {"x.str: missing keys (1 of 180): dr10",
+          "x.str:19: no second colon, so the line is no entry; is the colon after dr10 missing?"},
+         {}},
+        {"a colon line of a key alone",
+         complete + ":zz1\n",
+         check_passed,
+         {next + " no second colon, so the line is no entry; is the colon after zz1 missing?"},
+         {}},
+        {"a colon line that is a comment",
+         complete + ":: and :notes\n:remember this\n",
+         check_passed,
+         {},
+         {"no second colon"}},
+        {"white space before the colon",
+         replaced(complete, ":zz1:", "  :zz1:"),
+         check_failed,
+         {"x.str: missing keys (1 of 180): zz1",
+          "x.str:3: the line begins with white space before its colon, so it is no entry"},
+         {}},
+        {"a tab before the colon",
+         complete + "\t:op:x\n",
+         check_passed,
+         {next + " the line begins with white space before its colon, so it is no entry"},
+         {}},
+        {"a byte-order mark before the first entry",
+         "\xEF\xBB\xBF" + complete,
+         check_failed,
+         {"x.str: missing keys (1 of 180): zz0",
+          "x.str:1: the file begins with a byte-order mark, so its first line is no entry; "
+          "save it without one"},
+         {}},
+        {"a byte-order mark before a comment",
+         "\xEF\xBB\xBF# texts\n" + complete,
+         check_passed,
+         {"x.str:1: the file begins with a byte-order mark, which kavlor takes as part of its "
+          "first line; save it without one"},
+         {}},
+        {"a byte of Latin-1",
+         replaced(complete, ":zz1:zz1 question", ":zz1:Noch einmal? (j/n) W\xE4hle"),
+         check_passed,
+         {"x.str:3:26: \\xE4 is no UTF-8; kavlor shows it as it stands"},
+         {}},
+        {"bytes of Latin-1 after UTF-8 and a tab",
+         complete + ":op:\xC3\xBC\tx\xFC\xDF\n",
+         check_passed,
+         {next + "10: \\xFC and 1 more byte of the line are no UTF-8; kavlor shows them as they "
+                 "stand"},
+         {}},
+        {"UTF-8 that is not well formed",
+         complete + ":op:\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82\n",
+         check_passed,
+         {next + "5: \\xC0 and 10 more bytes of the line are no UTF-8; kavlor shows them as "
+                 "they stand"},
+         {}},
+        {"UTF-8 of every length",
+         complete + ":op:\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x8E\xB2\n",
+         check_passed,
+         {},
+         {"UTF-8"}},
+        {"Latin-1 in a comment is never shown",
+         complete + "# W\xE4hle\n",
+         check_passed,
+         {},
+         {"UTF-8"}},
+        {"a key that differs only in case from a missing one",
+         replaced(complete, ":st3:st3", ":St3:St3"),
+         check_failed,
+         {"x.str: missing keys (1 of 180): st3",
+          "x.str:60: key \"St3\" is never looked up; did you mean st3?"},
+         {"help topics"}},
+        {"a key one byte away from a missing one",
+         replaced(complete, ":st3:st3", ":st33:x"),
+         check_failed,
+         {"x.str:60: key \"st33\" is never looked up; did you mean st3?"},
+         {}},
+        {"an empty key",
+         complete + "::text\n",
+         check_passed,
+         {next + " empty key: the line begins with two colons, and neither kavlor nor -h "
+                 "reaches it"},
+         {"help topics"}},
+        {"a help topic that begins with a rating prefix",
+         complete + ":drive:what drive means\n",
+         check_passed,
+         {next + " help topic \"drive\" begins with dr like kavlor's own keys, so -hdr shows "
+                 "it only among them"},
+         {"help topics"}},
+        {"a help topic that begins with zz",
+         complete + ":zzz:sleep\n",
+         check_passed,
+         {next + " help topic \"zzz\" begins with zz like kavlor's own keys, so -hzz shows it "
+                 "only among them"},
+         {}},
+        // None of them changes what kavlor loads.
+        {"every slip at once still loads the rest",
+         complete + "::a\n:dv10 :b\n  :zz1:c\n:drive:d\n",
+         check_passed,
+         {"x.str: loads, 183 entries under 183 keys"},
+         {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -166,6 +327,12 @@ TEST(CheckStringFile, Fixtures) {
         for (const std::string& line : r.lines) {
             EXPECT_NE(("\n" + c.report).find("\n" + line + "\n"), std::string::npos)
                 << "no line: " << line << "\nin:\n"
+                << c.report;
+        }
+        for (const std::string& text : r.absent) {
+            EXPECT_FALSE(text == any_line_finding ? has_line_finding(c.report)
+                                                  : c.report.find(text) != std::string::npos)
+                << text << " in:\n"
                 << c.report;
         }
     }
@@ -204,15 +371,16 @@ TEST(CheckStringFile, FilesThatAreNoStringFilesEndAtOnce) {
          "x.str: does not load (error code -2): is a FIFO, not a regular file\n"},
         {"FIFO with a writer", fed_fifo,
          "x.str: does not load (error code -2): is a FIFO, not a regular file\n"},
+        // Refused before anything of them is read.
         {"endless zeros", "/dev/zero",
-         "x.str: does not load (error code 0): is a character device, not a regular file\n"},
+         "x.str: does not load (error code -2): is a character device, not a regular file\n"},
         {"endless random bytes", "/dev/urandom",
-         "x.str: does not load (error code 0): is a character device, not a regular file\n"},
+         "x.str: does not load (error code -2): is a character device, not a regular file\n"},
         {"sparse terabyte", sparse,
          "x.str: does not load (error code -5): is too large for memory\n"},
-        // Files of no size that fail at the read, not empty ones.
         {"a directory of no size", "/proc/self",
-         "x.str: does not load (error code -6): is a directory\n"},
+         "x.str: does not load (error code -2): is a directory\n"},
+        // A file of no size that fails at the read, not an empty one.
         {"a file of no size that cannot be read", "/proc/self/mem",
          "x.str: does not load (error code -6): Input/output error\n"},
         // Its bytes are there, but only its size is taken.
@@ -232,11 +400,9 @@ TEST(CheckStringFile, FilesThatAreNoStringFilesEndAtOnce) {
     }
     close(writer);
     close(listener);
-    // The step at which a directory fails, and so its code, depends on the file system.
     const checked c = check_path(dir.path());
     EXPECT_EQ(c.status, check_failed);
-    EXPECT_EQ(c.report.find("x.str: does not load (error code -"), 0u) << c.report;
-    EXPECT_TRUE(c.report.ends_with("): is a directory\n")) << c.report;
+    EXPECT_EQ(c.report, "x.str: does not load (error code -2): is a directory\n");
 }
 
 TEST(CheckStringFile, NamesTheRealPathPrintablyAndTheFixAsAShellWord) {
@@ -262,7 +428,8 @@ TEST(CheckStringFile, NamesTheRealPathPrintablyAndTheFixAsAShellWord) {
         const std::string report =
             written_by([&](std::FILE* out) { check_string_file(r.path.c_str(), out); });
         EXPECT_TRUE(report.starts_with(r.shown + ": loads, 1 entry under 1 key\n")) << report;
-        const std::string command = "\nto use LF alone: sed -i 's/\\r$//' " + r.word + "\n";
+        const std::string command =
+            "\n" + r.shown + ": to use LF alone: sed -i 's/\\r$//' " + r.word + "\n";
         EXPECT_NE(report.find(command), std::string::npos) << report;
         EXPECT_EQ(std::count_if(report.begin(), report.end(),
                                 [](char ch) { return ch != '\n' && (ch < 0x20 || ch == 0x7f); }),

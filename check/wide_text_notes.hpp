@@ -1,9 +1,11 @@
 // What the checker says about texts too wide for a terminal line.
 #pragma once
 
-#include <cstdio>
+#include <vector>
 
-// Writes a note to `out` for every text of the loaded string table wider than list_width
-// columns, with the line it stands on, counted as the program counts lines (each CR and each
-// LF ends one); writes nothing when every text fits.
-void write_wide_text_notes(std::FILE* out);
+#include "check/file_lines.hpp"
+#include "check/line_findings.hpp"
+
+// Adds to `findings` one for every text of `entries` wider than list_width columns, at its
+// line. The spf texts are left to the score line's findings: kavlor expands them first.
+void add_wide_text_findings(line_findings& findings, const std::vector<numbered_entry>& entries);

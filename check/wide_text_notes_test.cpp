@@ -32,16 +32,28 @@ TEST(WideTextNotes, TextsWiderThanATerminalLine) {
         accented +
         "e\n"
         ":a b:" +
-        std::string(200, '-') + "\r\n");
+        std::string(200, '-') +
+        "\r\n"
+        // Lines are counted as an editor counts them: the CR LF above ends one.
+        ":zz5:" +
+        wide +
+        "\r\n"
+        // kavlor judges the score line as it expands it, not its text.
+        ":spf:%s" +
+        wide + "\n");
     const std::vector<std::string> notes = {
-        "note: line 3: the text of zz1 is 77 columns wide, more than 76",
-        "note: line 6: the text of op is 77 columns wide, more than 76",
-        "note: line 7: the text of \"a b\" is 200 columns wide, more than 76",
+        "x.str:3: the text of zz1 is 77 columns wide, more than 76",
+        "x.str:6: the text of op is 77 columns wide, more than 76",
+        "x.str:7: the text of \"a b\" is 200 columns wide, more than 76",
+        "x.str:8: the text of zz5 is 77 columns wide, more than 76",
     };
     std::vector<std::string> found;
-    for (std::size_t at = c.report.find("note: "); at != std::string::npos;
-         at = c.report.find("note: ", at + 1)) {
-        found.push_back(c.report.substr(at, c.report.find('\n', at) - at));
+    for (std::size_t at = c.report.find(" columns wide"); at != std::string::npos;
+         at = c.report.find(" columns wide", at + 1)) {
+        const std::size_t start = c.report.rfind('\n', at) + 1;
+        if (c.report.find(": the text of ", start) < at) {
+            found.push_back(c.report.substr(start, c.report.find('\n', at) - start));
+        }
     }
     EXPECT_EQ(found, notes) << c.report;
 }

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <string_view>
 
 #include "base/message_line.hpp"
 #include "driver/shipped_files.hpp"
+#include "text/line_end_fix.hpp"
 #include "text/string_table.hpp"
 
 namespace {
@@ -60,6 +62,11 @@ void say_shipped_copies() {
     }
 }
 
+// Whether the read found a string file at all, even one it could not open.
+bool string_file_exists(const read_outcome& outcome) {
+    return outcome.code != read_cannot_open || outcome.system_error != ENOENT;
+}
+
 }  // namespace
 
 void report_load_failure(const read_outcome& outcome) {
@@ -71,15 +78,20 @@ void report_load_failure(const read_outcome& outcome) {
         add_full_path(line);
         line.text(": ").text(describe_read_failure(outcome, words));
     }
-    if (outcome.code == read_too_many_lines && outcome.crlf_pairs > 0) {
+    if (outcome.code == read_too_many_lines && line_end_fix_helps(outcome)) {
         message_line()
             .text("it holds ")
             .number(outcome.crlf_pairs)
             .text(outcome.crlf_pairs == 1 ? " CR LF pair" : " CR LF pairs")
             .text(", and each counts as two line breaks");
-        message_line().text("to use LF alone: sed -i 's/\\r$//' ").text(string_file_name);
+        message_line line;
+        spell_line_end_fix(string_file_name, [&line](std::string_view piece) { line.text(piece); });
     }
-    say_shipped_copies();
+    // A copy would overwrite a file that is there, the user's own texts, or land inside a
+    // folder of that name: only where there is none is a shipped file the fix.
+    if (!string_file_exists(outcome)) {
+        say_shipped_copies();
+    }
     if (isatty(STDIN_FILENO) == 1) {
         message_line().text("press Enter to end");
     }

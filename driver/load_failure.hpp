@@ -7,7 +7,8 @@
 // their order. To standard output: "Error: Cannot load textfile - Error code N" and
 // "\nError: Cannot load kavlor.str text file!\n\n". To standard error: the file's full path
 // (its control bytes escaped) and why it failed; for a file refused for its line breaks that
-// holds CR LF pairs, that each pair counts twice and the command that makes them LF; the
-// command that copies each shipped string file found on this machine (or that none was
-// found); when standard input is a terminal, that Enter ends the run.
+// holds CR LF pairs, that each pair counts twice and the command that makes them LF; when
+// there is no string file at all, the command that copies each shipped string file found on
+// this machine (or that none was found), but never for one that is there and refused, which
+// a copy would overwrite; when standard input is a terminal, that Enter ends the run.
 void report_load_failure(const read_outcome& outcome);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -56,6 +57,63 @@ TEST(ShippedFiles, FoundBesideTheProgramThenWhereConfigured) {
     }
     EXPECT_EQ(find_shipped_file(program, "../share/kavlor", "", "kavlor.de.str").view(), "")
         << "no configured folder";
+}
+
+// Paths that reach the root: the folder of a program there is "/", and a ".." step there
+// stays in it, as the kernel takes it.
+TEST(ShippedFiles, FoundFromTheRoot) {
+    const temp_dir dir;
+    const std::string root = dir.path();
+    ASSERT_TRUE(root.starts_with("/"));
+    const std::string below_root = root.substr(1);  // the folder, relative to "/"
+    std::filesystem::create_directories(root + "/share/kavlor");
+    dir.write("share/kavlor/kavlor.str", ":zz0:x\n");
+    const std::string found = root + "/share/kavlor/kavlor.str";
+    // More ".." than the folder has names: they climb to the root and no further.
+    std::string climb;
+    for (int i = 0; i < 40; ++i) {
+        climb += "../";
+    }
+    struct row {
+        const char* name;
+        std::string program;
+        std::string from_program;
+        std::string configured;
+        std::string found;
+    };
+    const row rows[] = {
+        {"a program in the root", "/kavlor", below_root + "/share/kavlor", "", found},
+        {"a program in the root, a step up", "/kavlor", "../" + below_root + "/share/kavlor", "",
+         found},
+        {"a program in /bin", "/bin/kavlor", "../" + below_root + "/share/kavlor", "", found},
+        {"steps that climb above the root", root + "/bin/kavlor",
+         climb + below_root + "/share/kavlor", "", found},
+        // Absolute folders are taken as they stand, which the kernel resolves.
+        {"an absolute folder that climbs above the root", root + "/bin/kavlor",
+         "/../../" + below_root + "/share/kavlor", "", "/../.." + found},
+        {"a configured folder that climbs above the root", "", "../share/kavlor",
+         "/../../" + below_root + "/share/kavlor", "/../.." + found},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(find_shipped_file(r.program, r.from_program, r.configured, "kavlor.str").view(),
+                  r.found)
+            << r.name;
+    }
+}
+
+// No path longer than a system call takes is made, and none is written past its array: a
+// path that exactly fills PATH_MAX (its terminator included) fits, one byte more does not.
+TEST(ShippedFiles, PathsAtTheLengthLimit) {
+    const std::string name = "kavlor.str";
+    for (std::size_t length = PATH_MAX - 3; length <= PATH_MAX + 2; ++length) {
+        SCOPED_TRACE(length);
+        // A configured folder that, joined with "/" and the name, makes `length` bytes.
+        const std::string folder = "/" + std::string(length - 2 - name.size(), 'd');
+        // Nothing of that name exists, whatever its length.
+        EXPECT_EQ(find_shipped_file("", "", folder, name).view(), "");
+        const std::string program = folder + "/kavlor";
+        EXPECT_EQ(find_shipped_file(program, ".", "", name).view(), "");
+    }
 }
 
 }  // namespace

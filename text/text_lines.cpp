@@ -32,8 +32,9 @@ file_kind kind_of(mode_t mode) {
 
 // Opens `path` for reading as fopen(path, "rb") would, but without waiting: opening a FIFO
 // blocks until a writer comes, so the open itself does not wait. Reads block as they always
-// do. Records the kind of file in `outcome`, and a socket's, which no open accepts; returns
-// nullptr, with errno set, on failure.
+// do. Records the kind of file in `outcome` (a link's target's), and a socket's, which no
+// open accepts; returns nullptr, with errno set, on failure, and when the open file's kind
+// cannot be taken.
 std::FILE* open_without_waiting(const char* path, read_outcome& outcome) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -46,9 +47,13 @@ std::FILE* open_without_waiting(const char* path, read_outcome& outcome) {
         return nullptr;
     }
     struct stat status {};
-    if (fstat(fd, &status) == 0) {
-        outcome.kind = kind_of(status.st_mode);
+    if (fstat(fd, &status) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
     }
+    outcome.kind = kind_of(status.st_mode);
     const int flags = fcntl(fd, F_GETFL);
     if (flags != -1) {
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -77,7 +82,13 @@ std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines,
         }
         if (ch == '\r') {
             ++outcome.carriage_returns;
-            outcome.crlf_pairs += i + 1 < size && data[i + 1] == '\n' ? 1 : 0;
+            if (i + 1 < size && data[i + 1] == '\n') {
+                ++outcome.crlf_pairs;
+                if (count < max_line_breaks) {
+                    const auto bit = static_cast<std::size_t>(count);
+                    outcome.crlf_breaks[bit / 64] |= std::uint64_t{1} << (bit % 64);
+                }
+            }
         }
         ++count;
         after_last_break = i + 1;
@@ -108,6 +119,12 @@ std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slo
     if (!file) {
         return failed(outcome, read_cannot_open, errno);
     }
+    // Nothing but a regular file has a size to take: a block device would be read whole and
+    // a character device for ever. The kind comes from the open file, so no link or rename
+    // can change it between the look and the read.
+    if (outcome.kind != file_kind::regular) {
+        return failed(outcome, read_cannot_seek_end, 0);
+    }
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
         return failed(outcome, read_cannot_seek_end, errno);
     }
@@ -119,8 +136,8 @@ std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slo
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
         return failed(outcome, read_cannot_rewind, errno);
     }
-    // Some files (a directory, say) report sizes no buffer could hold; no object may be
-    // larger than PTRDIFF_MAX, so such a size never reaches malloc.
+    // A sparse file may report a size no buffer could hold; no object may be larger than
+    // PTRDIFF_MAX, so such a size never reaches malloc.
     const auto size = static_cast<std::size_t>(end);
     if (size > static_cast<std::size_t>(PTRDIFF_MAX) - buffer_slack) {
         return failed(outcome, read_no_memory, ENOMEM);

@@ -64,17 +64,28 @@ struct read_outcome {
     std::int64_t carriage_returns = 0;
     std::int64_t crlf_pairs = 0;
     std::int64_t trailing_bytes = 0;
+    // Which of the first max_line_breaks line breaks are a CR that an LF follows: bit i % 64
+    // of word i / 64 for the (i + 1)-th. An editor counts such a pair as one line end.
+    std::array<std::uint64_t, (max_line_breaks + 63) / 64> crlf_breaks{};
     // The read gave fewer bytes than the measured size, or more (a file of /proc reports a
     // size of 0 and holds text).
     bool shrank = false;
     bool grew = false;
 };
 
+// Whether the (i + 1)-th line break of the file `outcome` describes is a CR that an LF
+// follows; false from the max_line_breaks-th on, which are not recorded.
+constexpr bool is_crlf_break(const read_outcome& outcome, std::size_t i) {
+    return i < max_line_breaks && ((outcome.crlf_breaks[i / 64] >> (i % 64)) & 1) != 0;
+}
+
 // Reads the whole file at `path` into a new buffer handed to `buffer`, overwrites every CR
 // and LF with NUL, and fills `lines`: slot 0 is the start of the buffer, slot i the byte
 // after the i-th line break, and the slot after the last one filled is empty. Never blocks
-// (a FIFO is refused as a file whose size cannot be taken) and never reads more than the
-// measured size and the slack.
+// and never reads more than the measured size and the slack. A file that is not a regular
+// file (a directory, a FIFO, a device, a link to one) is refused as soon as it is open,
+// before any byte of it is read, as one whose size cannot be taken (read_cannot_seek_end):
+// a device would be read whole, however large, or for ever.
 // Returns the outcome; its code is the number of line breaks, or a read_error code, and then
 // `buffer` is left empty and the file is closed.
 read_outcome read_text_lines(const char* path, text_buffer_ptr& buffer, line_table_slots& lines);

@@ -118,6 +118,35 @@ TEST(ReadTextLines, CountsWhatTheLoaderCannotSee) {
     }
 }
 
+TEST(ReadTextLines, MarksTheBreaksThatACrLfPairBegins) {
+    // An editor counts each pair as one line end, and the checker numbers lines so.
+    struct row {
+        const char* name;
+        std::string contents;
+        std::vector<std::size_t> crlf;  // the indices of the breaks that are a pair's CR
+    };
+    const row rows[] = {
+        {"LF alone", "a\nb\n", {}},
+        {"CR LF", "a\r\nb\r\n", {0, 2}},
+        {"CR alone, then a pair", "a\rb\r\n", {1}},
+        {"LF CR is no pair", "a\n\rb\n", {}},
+        {"a pair as the last two bytes", "\n\n\r\n", {2}},
+        {"the last break that is marked", std::string(296, '\n') + "\r\n", {296}},
+        {"pairs past the limit are not marked", std::string(297, '\n') + "\r\n\r\n", {297}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const read_outcome found = read_contents(r.contents).found;
+        std::vector<std::size_t> marked;
+        for (std::size_t i = 0; i < max_line_breaks + 10; ++i) {
+            if (is_crlf_break(found, i)) {
+                marked.push_back(i);
+            }
+        }
+        EXPECT_EQ(marked, r.crlf);
+    }
+}
+
 // Reads `path` and returns the found, with the buffer checked to be empty on a failure.
 read_outcome read_path(const std::string& path) {
     text_buffer_ptr buffer;
@@ -135,28 +164,39 @@ TEST(ReadTextLines, FilesThatAreNoStringFiles) {
     EXPECT_EQ(found.code, read_cannot_open);
     EXPECT_EQ(found.system_error, ENOENT);
     EXPECT_EQ(found.kind, file_kind::unknown);
-    // A directory opens on Linux but cannot be read; depending on the file system it fails
-    // at the seek, at the size or at the read, never with a count.
-    found = read_path(dir.path());
-    EXPECT_LT(found.code, 0);
-    EXPECT_EQ(found.kind, file_kind::directory);
-    // A device reports no size, so nothing of it is read.
-    found = read_path("/dev/zero");
-    EXPECT_EQ(found.code, 0);
-    EXPECT_EQ(found.kind, file_kind::character_device);
-    EXPECT_EQ(found.size, 0);
+    // Each opens, and is refused before its size is taken or a byte of it read: a device
+    // would give bytes for ever, or all of a disk.
+    struct row {
+        std::string path;
+        file_kind kind;
+    };
+    const row rows[] = {
+        {dir.path(), file_kind::directory},         {"/proc/self", file_kind::directory},
+        {"/dev/zero", file_kind::character_device}, {"/dev/urandom", file_kind::character_device},
+        {"/dev/null", file_kind::character_device},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path);
+        if (access(r.path.c_str(), R_OK) != 0) {
+            continue;  // not on this machine
+        }
+        found = read_path(r.path);
+        EXPECT_EQ(found.code, read_cannot_seek_end);
+        EXPECT_EQ(found.kind, r.kind);
+        EXPECT_EQ(found.size, -1) << "the size was taken";
+        EXPECT_EQ(found.line_breaks, 0);
+    }
 }
 
 TEST(ReadTextLines, FilesOfNoSizeThatCannotBeRead) {
-    // Each reports a size of 0, so the read asks for one block and gets nothing: only the
-    // stream's error flag tells such a file from an empty one.
+    // A regular file that reports a size of 0, so the read asks for one block and gets
+    // nothing: only the stream's error flag tells such a file from an empty one.
     struct row {
         const char* path;
         file_kind kind;
         int error;
     };
     const row rows[] = {
-        {"/proc/self", file_kind::directory, EISDIR},
         {"/proc/self/mem", file_kind::regular, EIO},  // nothing is mapped at address 0
     };
     for (const row& r : rows) {

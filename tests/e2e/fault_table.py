@@ -13,6 +13,7 @@ import argparse
 import os
 import random
 import re
+import socket
 import stat
 import subprocess
 import sys
@@ -66,24 +67,31 @@ def shipped_copies(folder=harness.SHIPPED, names=("kavlor.str", "kavlor.de.str")
     return b"".join(lines[name] % folder for name in names)
 
 
-def load_failure(reason, keyboard=False, folder=harness.SCRATCH, crlf_pairs=0,
-                 shipped=None):
+def load_failure(reason, keyboard=False, folder=harness.SCRATCH, crlf_pairs=0, shipped=b""):
     """What stderr says when kavlor.str cannot be loaded: its full path in `folder`, the
     reason (a regular expression), for CR LF pairs that each counts twice and how to remove
-    the CRs, the commands that copy the shipped string files (`shipped`: those lines, default
-    shipped_copies()); on a keyboard, how to end."""
-    crlf = (b"kavlor: it holds %d CR LF pairs, and each counts as two line breaks\n"
-            b"kavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str\n" % crlf_pairs
-            if crlf_pairs else b"")
+    the CRs, the commands that copy the shipped string files (`shipped`: those lines, which
+    only a missing file gets, see no_string_file); on a keyboard, how to end. A file that is
+    there and refused gets no copy command, which would overwrite it."""
+    crlf = (b"kavlor: it holds %d CR LF %s, and each counts as two line breaks\n"
+            b"kavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str\n"
+            % (crlf_pairs, b"pair" if crlf_pairs == 1 else b"pairs") if crlf_pairs else b"")
     return re.compile(rb"kavlor: " + re.escape(folder) + rb"/kavlor\.str: " + reason + b"\n"
-                      + re.escape(crlf + (shipped_copies() if shipped is None else shipped))
+                      + re.escape(crlf + shipped)
                       + (re.escape(PRESS_ENTER) if keyboard else b""))
 
 
-def installed_with(names):
-    """A row's program: a copy of the runs' program in a prefix of its own that holds only
-    the shipped string files `names`."""
-    return lambda kavlor: harness.install_copy(kavlor, names)
+def no_string_file(keyboard=False, folder=harness.SCRATCH, shipped=None):
+    """What stderr says when there is no kavlor.str: the load failure with the commands that
+    copy the shipped string files (`shipped`: those lines, default shipped_copies())."""
+    return load_failure(rb"No such file or directory", keyboard=keyboard, folder=folder,
+                        shipped=shipped_copies() if shipped is None else shipped)
+
+
+def installed_with(names, prefix="kavlor-prefix-"):
+    """A row's program: a copy of the runs' program in a prefix of its own, whose name begins
+    with `prefix`, that holds only the shipped string files `names`."""
+    return lambda kavlor: harness.install_copy(kavlor, names, prefix)
 
 
 def where_configured():
@@ -97,7 +105,7 @@ def where_configured():
         lines += b"kavlor: to use the shipped texts: cp " + harness.INSTALLED + b" .\n"
     if os.path.isfile(os.path.join(folder, b"kavlor.de.str")):
         lines += shipped_copies(folder, ["kavlor.de.str"])
-    return load_failure(rb"No such file or directory", shipped=lines or shipped_copies(names=()))
+    return no_string_file(shipped=lines or shipped_copies(names=()))
 
 
 def refused(path):
@@ -106,7 +114,7 @@ def refused(path):
             + b": refused as the output file, so the texts of the string file are not lost\n")
 
 
-NO_STRING_FILE = load_failure(rb"No such file or directory")
+NO_STRING_FILE = no_string_file()
 NOPE = reason_line(b"nope/x", b"No such file or directory")
 FIFO = load_failure(rb"is a FIFO, not a regular file")
 # Enter on a terminal, once the program has said that it ends the run.
@@ -141,6 +149,27 @@ def fifo(entries=None):
         writer = os.open(path, os.O_RDWR)
         os.write(writer, entries)
         return [writer]
+    return make
+
+
+# What the loop device holds: entries that a read of it would load.
+LOOP_DEVICE_ENTRIES = FIXTURE
+
+
+def link_to_loop_device():
+    """A symbolic link to a loop device that holds LOOP_DEVICE_ENTRIES."""
+    def make(path):
+        os.symlink(harness.loop_device(LOOP_DEVICE_ENTRIES), path)
+        return []
+    return make
+
+
+def unix_socket():
+    """A socket that a server listens on, which no open accepts."""
+    def make(path):
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(path)
+        return [listener.detach()]
     return make
 
 
@@ -195,6 +224,8 @@ SHORT_SYSFS_FILE = "/sys/kernel/mm/transparent_hugepage/enabled"
 # Runs the program in a mount namespace whose /dev is empty: no /dev/null to stand in for
 # a closed descriptor.
 WITHOUT_DEV = ["unshare", "-m", "sh", "-c", 'mount -t tmpfs none /dev && exec "$0" "$@"']
+# Runs the program with the root folder as its working folder.
+FROM_ROOT = ["sh", "-c", 'cd / && exec "$0" "$@"']
 
 
 def random_bytes(seed, size, alphabet=None):
@@ -243,6 +274,10 @@ class Row:
     # second tmpfs, which has the same inode number as the string file (skipped where that
     # cannot be had)
     two_file_systems: bool = False
+    from_root: bool = False   # run in the root folder (host only: sh starts the program)
+    needs_no: str = ""        # a path with which the row is skipped
+    needs_loop_device: bool = False  # skipped where no loop device can be attached
+    one_descriptor: bool = False  # open_files of 1, which the emulator cannot start under
 
 
 # Runs the program in a mount namespace, in a folder "a" on a tmpfs of its own that holds a
@@ -304,8 +339,10 @@ def waits(stdin, label):
 
 ROWS = [
     # The string file replaced by something else.
+    # Refused once open, before its size is taken or anything of it read; and with no copy
+    # command, which would copy into the folder.
     Row("string file is a directory", string_file=harness.FOLDER, args=[f"-o{OUT}"], status=1,
-        load_code="any", message=load_failure(rb"is a directory")),
+        load_code=-2, message=load_failure(rb"is a directory")),
     # Refused at once, without waiting for a writer or reading what one wrote.
     Row("string file is a FIFO without a writer", string_file=fifo(), status=1, load_code=-2,
         message=FIFO),
@@ -313,15 +350,27 @@ ROWS = [
         string_file=fifo(b":zz0:zz0 title\n:zz1:zz1 question\n"), status=1, load_code=-2,
         message=FIFO),
     Row("string file is a link to /dev/null", string_file=link_to("/dev/null"), status=1,
-        load_code=0, message=load_failure(rb"is a character device, not a regular file")),
+        load_code=-2, message=load_failure(rb"is a character device, not a regular file")),
+    Row("string file is a link to /dev/zero", string_file=link_to("/dev/zero"), status=1,
+        load_code=-2, message=load_failure(rb"is a character device, not a regular file")),
+    # A loop device over a file of entries would be read whole, and its entries loaded.
+    Row("string file is a link to a loop device that holds entries",
+        string_file=link_to_loop_device(), needs_loop_device=True, status=1, load_code=-2,
+        message=load_failure(rb"is a block device, not a regular file")),
+    # There, though no open accepts it: a copy would take its place.
+    Row("string file is a socket", string_file=unix_socket(), status=1, load_code=-1,
+        message=load_failure(rb"is a socket, not a regular file")),
+    # A dangling link is no file: the copy goes where it points.
+    Row("string file is a dangling link", string_file=link_to("gone.str"), status=1,
+        load_code=-1, message=no_string_file()),
     # On a keyboard the failed load says that Enter ends the run, and waits for it.
     Row("failed load, stdin a terminal", string_file=None, stdin=TERMINAL, keys=ENTER, status=1,
-        load_code=-1, message=load_failure(rb"No such file or directory", keyboard=True)),
+        load_code=-1, message=no_string_file(keyboard=True)),
     Row("failed load, stdin and stdout one terminal", string_file=None, stdin=TERMINAL,
         stdout=TERMINAL, keys=ENTER, status=1, load_code=-1,
-        message=load_failure(rb"No such file or directory", keyboard=True)),
+        message=no_string_file(keyboard=True)),
     Row("string file is a link to a block device", string_file=link_to(BLOCK_DEVICE),
-        needs=BLOCK_DEVICE, status=1, load_code=(0, -1),
+        needs=BLOCK_DEVICE, status=1, load_code=(-2, -1),
         message=load_failure(rb"(is a block device, not a regular file|Permission denied)")),
     Row("string file is a sysfs attribute shorter than its size",
         string_file=link_to(SHORT_SYSFS_FILE), needs=SHORT_SYSFS_FILE, status=1, load_code=-6,
@@ -341,27 +390,38 @@ ROWS = [
     Row("string file of 150 CR LF pairs", string_file=b":zz0:zz0 title\r\n" * 150, status=1,
         load_code=-8,
         message=load_failure(rb"holds 300 line breaks, more than 298", crlf_pairs=150)),
+    # sed takes off only a CR before an LF, so CRs that stand alone get no sed line.
     Row("string file of 299 CRs", string_file=b"\r" * 299, status=1, load_code=-8,
         message=load_failure(rb"holds 299 line breaks, more than 298")),
+    Row("string file of CRs alone and one CR LF pair", string_file=b"\r" * 297 + b"\r\n",
+        status=1, load_code=-8,
+        message=load_failure(rb"holds 299 line breaks, more than 298", crlf_pairs=1)),
     # Installed under another prefix than the build was configured for: the failed load
     # names the shipped files beside the program, and only those that are there.
     Row("failed load, installed elsewhere: the copy commands", string_file=None, status=1,
-        load_code=-1, message=load_failure(rb"No such file or directory")),
+        load_code=-1, message=no_string_file()),
     Row("failed load, installed without the German file", string_file=None, status=1,
         load_code=-1, program=installed_with(["kavlor.str"]),
-        message=load_failure(rb"No such file or directory",
-                             shipped=shipped_copies(names=["kavlor.str"]))),
+        message=no_string_file(shipped=shipped_copies(names=["kavlor.str"]))),
     Row("failed load, installed with the German file alone", string_file=None, status=1,
         load_code=-1, program=installed_with(["kavlor.de.str"]),
-        message=load_failure(rb"No such file or directory",
-                             shipped=shipped_copies(names=["kavlor.de.str"]))),
+        message=no_string_file(shipped=shipped_copies(names=["kavlor.de.str"]))),
     Row("failed load, installed without string files: where configured", string_file=None,
         status=1, load_code=-1, program=installed_with([]), message=where_configured),
+    # A path that the shell would split is quoted, so the command works as pasted.
+    Row("failed load, installed under a prefix with a space", string_file=None, status=1,
+        load_code=-1, program=installed_with(["kavlor.str", "kavlor.de.str"], "kavlor prefix "),
+        message=no_string_file(
+            shipped=b"kavlor: to use the shipped texts: cp '" + harness.SHIPPED
+            + b"/kavlor.str' .\nkavlor: for German: cp '" + harness.SHIPPED
+            + b"/kavlor.de.str' kavlor.str\n")),
+    # The root folder ends in its slash already.
+    Row("failed load in the root folder", string_file=None, from_root=True, needs_no="/kavlor.str",
+        status=1, load_code=-1, message=no_string_file(folder=b"")),
     # Names with control bytes reach stderr escaped, on one line.
     Row("failed load in a folder whose name holds control bytes", string_file=None,
         folder=b"\x1b[2J\nfake: success", status=1, load_code=-1,
-        message=load_failure(rb"No such file or directory",
-                             folder=harness.SCRATCH + b"/\\033[2J\\nfake: success")),
+        message=no_string_file(folder=harness.SCRATCH + b"/\\033[2J\\nfake: success")),
     Row("-o path with control bytes", args=["-onope/\x1b[2J\nfake: success"], status=1,
         message=reason_line(b"nope/\\033[2J\\nfake: success", b"No such file or directory"),
         stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
@@ -517,6 +577,11 @@ ROWS = [
         string_file=with_link(b"a\x1b[2J\nb.txt", "/dev/full"),
         args=[b"-s", b"-oa\x1b[2J\nb.txt"], status=1,
         lost_output=reason_line(b"a\\033[2J\\nb.txt", NO_SPACE), stdout_is=b""),
+    # A closed stdout that nothing can fill, with no descriptor to spare: no run, its name said.
+    Row("stdout closed and no descriptor to fill it", stdin=CLOSED, stdout=CLOSED,
+        open_files=1, one_descriptor=True, status=1,
+        message=b"kavlor: standard output is closed and nothing can stand in for it: "
+                b"Too many open files\n"),
     # A closed standard descriptor cannot be opened again by name as a working file.
     *[Row(f"-o{path} with stdout closed", args=["-s", f"-o{path}", "-n3"], stdin=DEVNULL,
           stdout=CLOSED, status=1, message=reason_line(path.encode(), b"Is a directory"),
@@ -620,6 +685,12 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
         if row.two_file_systems and stdin is None:
             program, arguments = (ON_TWO_FILE_SYSTEMS[0],
                                   [*ON_TWO_FILE_SYSTEMS[1:], kavlor, *arguments])
+        if row.one_descriptor and harness.under_emulator():
+            raise harness.HostOnly(harness.ONE_DESCRIPTOR)
+        if row.from_root and harness.under_emulator():
+            raise harness.HostOnly(harness.FROM_ROOT)
+        if row.from_root:
+            program, arguments = FROM_ROOT[0], [*FROM_ROOT[1:], kavlor, *arguments]
         return harness.run(program, fake_time_lib, arguments,
                            setup=setup, stdin=row.stdin if stdin is None else stdin,
                            stdout=row.stdout if stdout is None else stdout, stderr=row.stderr,
@@ -721,6 +792,21 @@ def main():
     skipped = {row.name for row in ROWS if row.needs and not os.path.exists(row.needs)}
     for name in sorted(skipped):
         print(f"SKIP {name}: what it needs is missing here")
+    for row in ROWS:
+        if row.needs_no and os.path.lexists(row.needs_no):
+            skipped.add(row.name)
+            print(f"SKIP {row.name}: {row.needs_no} is there")
+    if harness.sanitized(kavlor):
+        for row in ROWS:
+            if row.one_descriptor:
+                skipped.add(row.name)
+                print(f"SKIP {row.name}: {harness.SANITIZER_NEEDS_DESCRIPTORS}")
+    if any(row.needs_loop_device for row in ROWS) and \
+            harness.loop_device(LOOP_DEVICE_ENTRIES) is None:
+        for row in ROWS:
+            if row.needs_loop_device:
+                skipped.add(row.name)
+                print(f"SKIP {row.name}: {harness.NO_LOOP_DEVICE}")
     if not private_dev_works():
         for row in ROWS:
             if row.without_dev or row.two_file_systems:

@@ -64,6 +64,10 @@ LINE_BUFFERED = "line-buffered"  # stdout: a pipe, line-buffered by stdbuf -oL
 UNBUFFERED = "unbuffered"        # stdout: a pipe, unbuffered by stdbuf -o0
 # Not a way to connect a stream: a run in a mount namespace whose /dev is empty.
 WITHOUT_DEV = "without /dev"
+# Nor this: a run whose working folder is the root, which sh changes to first.
+FROM_ROOT = "from the root folder"
+# Nor this: a run with a single descriptor, which qemu needs for itself.
+ONE_DESCRIPTOR = "with one descriptor"
 STDBUF_MODES = {LINE_BUFFERED: "-oL", UNBUFFERED: "-o0"}
 # The stdout modes in which the program must write the same bytes as into a plain pipe.
 STDOUT_MODES = [PIPE, TERMINAL, LINE_BUFFERED, UNBUFFERED]
@@ -124,6 +128,8 @@ HOST_ONLY = {
     UNBUFFERED: "stdbuf -o0 preloads the host's libstdbuf, which the emulated program "
                 "cannot load",
     WITHOUT_DEV: "unshare and sh start the program themselves, outside the emulator",
+    FROM_ROOT: "sh starts the program itself, outside the emulator",
+    ONE_DESCRIPTOR: "the emulator needs descriptors of its own to start the program",
 }
 
 
@@ -249,13 +255,13 @@ def _add_shipped_folder(program_folder):
     return folder
 
 
-def install_copy(program, string_files):
-    """Installs a copy of `program` as bin/kavlor of a new scratch prefix, removed when this
-    script ends, and each of `string_files` (names in the top of the source tree) where the
-    build installs them from there, as `cmake --install --prefix` from a build configured for
-    another prefix would. Returns the copy's path; the records of runs show the folder of
-    the string files as SHIPPED."""
-    prefix = tempfile.mkdtemp(prefix="kavlor-prefix-")
+def install_copy(program, string_files, name="kavlor-prefix-"):
+    """Installs a copy of `program` as bin/kavlor of a new scratch prefix whose name begins
+    with `name`, removed when this script ends, and each of `string_files` (names in the top
+    of the source tree) where the build installs them from there, as `cmake --install
+    --prefix` from a build configured for another prefix would. Returns the copy's path; the
+    records of runs show the folder of the string files as SHIPPED."""
+    prefix = tempfile.mkdtemp(prefix=name)
     atexit.register(shutil.rmtree, prefix, True)
     copy = os.path.join(prefix, "bin", "kavlor")
     os.makedirs(os.path.dirname(copy))
@@ -268,6 +274,48 @@ def install_copy(program, string_files):
     for name in string_files:
         shutil.copy2(os.path.join(REPO, name), os.path.join(folder, name))
     return copy
+
+
+# Why loop_device gives none.
+NO_LOOP_DEVICE = "no loop device can be attached here (needs root, losetup and the loop module)"
+# The loop devices attached so far, by what they hold.
+_loop_devices = {}
+
+
+def loop_device(contents):
+    """The path of a loop device that holds `contents` (and zeros to a whole sector), attached
+    until this script ends, as `losetup --find --show` gives one; None where none can be
+    attached here (see NO_LOOP_DEVICE)."""
+    if contents in _loop_devices:
+        return _loop_devices[contents]
+    backing = tempfile.NamedTemporaryFile(prefix="kavlor-loop-", delete=False)
+    atexit.register(os.unlink, backing.name)
+    with backing:
+        backing.write(contents + b"\0" * (-len(contents) % 512))
+    try:
+        attached = subprocess.run(["losetup", "--find", "--show", backing.name],
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+    except (OSError, subprocess.SubprocessError):
+        attached = None
+    device = None
+    if attached is not None and attached.returncode == 0:
+        device = attached.stdout.decode().strip()
+        # Registered after the file's removal, so it runs before it.
+        atexit.register(subprocess.run, ["losetup", "--detach", device],
+                        stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+    _loop_devices[contents] = device
+    return device
+
+
+# Why a run with one descriptor cannot be had from a sanitized program.
+SANITIZER_NEEDS_DESCRIPTORS = ("AddressSanitizer's start tries for ever to keep descriptors 0 "
+                               "to 2 for itself when none is free")
+
+
+def sanitized(program):
+    """Whether `program` is built with AddressSanitizer, by the runtime it calls."""
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
 
 
 def shipped_folder_from_program():

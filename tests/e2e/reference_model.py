@@ -387,6 +387,15 @@ def report_load_failure(run, data, code, cwd, installation, stdin_terminal):
                        b"line breaks\n" % (pairs, b"pair" if pairs == 1
                                             else b"pairs"))
         run.stderr += b"kavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str\n"
+    # A copy would overwrite a string file that is there: only a missing one gets it.
+    if data is None:
+        report_shipped_copies(run, installation)
+    if stdin_terminal:
+        run.stderr += PRESS_ENTER_LINE
+
+
+def report_shipped_copies(run, installation):
+    """The commands that copy each shipped string file found, or that none was found."""
     found = False
     for name, use, target in SHIPPED_COPIES:
         shipped = shipped_file(name, installation)
@@ -397,8 +406,6 @@ def report_load_failure(run, data, code, cwd, installation, stdin_terminal):
                            + b"\n")
     if not found:
         run.stderr += NOTHING_SHIPPED_LINE
-    if stdin_terminal:
-        run.stderr += PRESS_ENTER_LINE
 
 
 def load_string_table(run, data):
@@ -1084,12 +1091,12 @@ def _self_check_messages(c):
              b"holds 299 line breaks, more than 298" + crlf % (1, b"pair")),
             (b"\r" * 300, -8, b"holds 300 line breaks, more than 298"),
             (Unreadable(-1, error=errno.EACCES), -1, b"Permission denied"),
-            (Unreadable(-2, "fifo", errno.ESPIPE), -2,
+            (Unreadable(-2, "fifo"), -2,
              b"is a FIFO, not a regular file"),
-            (Unreadable(0, "character device"), 0,
+            (Unreadable(-2, "character device"), -2,
              b"is a character device, not a regular file"),
-            (Unreadable(-6, "directory", errno.EISDIR), -6, b"is a directory"),
-            (Unreadable(-2, "block device", errno.ESPIPE), -2,
+            (Unreadable(-2, "directory"), -2, b"is a directory"),
+            (Unreadable(-2, "block device"), -2,
              b"is a block device, not a regular file"),
             (Unreadable(-1, "other", errno.ENXIO), -1, b"is not a regular file"),
             (Unreadable(-5, error=errno.ENOMEM), -5, b"is too large for memory"),
@@ -1099,10 +1106,11 @@ def _self_check_messages(c):
         for terminal in (False, True):
             out, _, status, err = _run(strings, [b"-oout.txt"],
                                        stdin_terminal=terminal)
+            # Only where there is no string file is a copy of a shipped one the fix.
             c.eq("load failure %s, terminal %s" % (reason, terminal),
                  (out.split(b"\n")[0], status, err),
                  (b"Error: Cannot load textfile - Error code %d" % code, 1,
-                  where + reason + installed
+                  where + reason + (installed if strings is None else b"\n")
                   + (b"kavlor: press Enter to end\n" if terminal else b"")))
     # Where the shipped files are found, or that none is; names as a shell and a
     # terminal take them.
