@@ -18,6 +18,7 @@
 #include "check/unreached_keys.hpp"
 #include "check/wide_text_notes.hpp"
 #include "profile/rating_keys.hpp"
+#include "text/fixed_keys.hpp"
 #include "text/line_end_fix.hpp"
 #include "text/string_table.hpp"
 #include "text/text_lines.hpp"
@@ -151,8 +152,17 @@ int check_string_file(const char* path, std::FILE* out, const reference_file* re
 
     std::vector<std::string> wanted = looked_up_keys();
     std::vector<std::string> missing;
+    // -h without a topic shows every key that begins with the help page's two bytes, as
+    // kavlor compares them; every other key is looked up whole.
+    const auto found = [&present](const std::string& key) {
+        if (key == key_help) {
+            return std::any_of(present.begin(), present.end(),
+                               [](const std::string& p) { return p.compare(0, 2, key_help) == 0; });
+        }
+        return contains(present, key);
+    };
     std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(missing),
-                 [&present](const std::string& key) { return !contains(present, key); });
+                 [&found](const std::string& key) { return !found(key); });
     if (missing.empty()) {
         std::fputs("missing keys: none\n", out);
     } else {

@@ -38,7 +38,7 @@ TEST(CheckStringFile, WholeReportOfAFileThatLacksKeys) {
     EXPECT_EQ(c.report,
               "x.str: loads, 10 entries under 9 keys\n"
               "line breaks: 11 of 298\n"
-              "x.str: missing keys (174 of 180): zz6, zz3-zz5, hp,\n"
+              "x.str: missing keys (173 of 180): zz6, zz3-zz5,\n"
               "  dr3-dr15, al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15,\n"
               "  cd1-cd20, cd51-cd70, id1-id20\n"
               "help topics (only -h shows them): hpx\n"
@@ -82,6 +82,13 @@ TEST(CheckStringFile, Fixtures) {
     const std::string next =
         "x.str:" + std::to_string(std::count(complete.begin(), complete.end(), '\n') + 1) + ":";
     const std::string crlf_limit = repeat("\r\n", 148) + ":zz0:x\r\n";
+    // The complete file with its help page under a longer key only.
+    std::string help_as_hpx;
+    for (std::size_t at = 0, end; at < complete.size(); at = end + 1) {
+        end = complete.find('\n', at);
+        const std::string line = complete.substr(at, end - at);
+        help_as_hpx += (line.rfind(":hp:", 0) == 0 ? ":hpx:" + line.substr(4) : line) + "\n";
+    }
     // In `absent`: no line of the report is a finding about a line.
     const std::string any_line_finding = "x.str:LINE:";
     const auto has_line_finding = [](const std::string& report) {
@@ -125,6 +132,8 @@ TEST(CheckStringFile, Fixtures) {
           "x.str: holds 150 CR bytes; each CR LF pair counts as two line breaks",
           "x.str: to use LF alone: sed -i 's/\\r$//' x.str"},
          {}},
+        // -h alone shows every key that begins with hp: a file with hpx lacks nothing.
+        {"help page under a longer key", help_as_hpx, check_passed, {"missing keys: none"}, {}},
         // sed takes off only a CR before an LF: it cannot help a file whose CRs stand alone.
         {"CR bytes alone end lines too",
          ":zz0:a\r:zz1:b\r",
