@@ -1,5 +1,6 @@
 // Where the time of a bulk run goes: loading the string file, one keyed lookup, one profile
-// step, the score's format expansion, and the dice on their own for comparison.
+// step, the score's format expansion, and the dice on their own for comparison; and, among the
+// context printed first, how many keys of each shipped string file share a tag.
 //
 // Output goes into memory: the channel's file destination is a memory stream, quiet is on, and
 // every iteration rewinds the stream so it never grows.
@@ -10,6 +11,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +28,9 @@
 
 namespace {
 
-const char* const shipped_string_file = KAVLOR_SHIPPED_STRING_FILE;
+// Every string file that ships; the first is kavlor.str, which the benchmarks load.
+const char* const shipped_string_files[] = {KAVLOR_SHIPPED_STRING_FILES};
+const char* const shipped_string_file = shipped_string_files[0];
 
 // Routes the output channel into a fixed memory buffer for the life of one benchmark.
 class memory_output {
@@ -198,21 +204,11 @@ void BM_dice_28_draws(benchmark::State& state) {
     seed_dice(1);
     for (auto _ : state) {
         for (int i = 0; i < 28; ++i) {
-            benchmark::DoNotOptimize(c_library_draw());
+            benchmark::DoNotOptimize(next_draw());
         }
     }
 }
 BENCHMARK(BM_dice_28_draws);
-
-// The same 28 draws as a profile takes them: the code's 12, then the ratings' 16.
-void BM_dice_two_batches(benchmark::State& state) {
-    seed_dice(1);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(take_draws(12));
-        benchmark::DoNotOptimize(take_draws(16));
-    }
-}
-BENCHMARK(BM_dice_two_batches);
 
 void BM_rand_28_draws(benchmark::State& state) {
     std::srand(1);  // rand's own generator, to compare with
@@ -244,6 +240,42 @@ void BM_out_line(benchmark::State& state) {
 }
 BENCHMARK(BM_out_line);
 
+// How many keys of the string file at `path` share their tag with another key, of how many: a
+// lookup of such a key compares the keys of both, which costs time but never changes what it
+// finds. Returns "" when the file does not load.
+std::string shared_tags(const char* path) {
+    if (load_string_table(path) != 1) {
+        return "";
+    }
+    std::map<std::uint16_t, std::set<std::string>> keys_by_tag;
+    std::size_t keys = 0;
+    for (std::int32_t i = 0; i < loaded_table.entry_count; ++i) {
+        const char* key = loaded_table.entries[static_cast<std::size_t>(i)].key;
+        keys += keys_by_tag[make_lookup_key(key).tag].insert(key).second ? 1 : 0;
+    }
+    release_string_table();
+    std::size_t sharing = 0;
+    for (const auto& [tag, owners] : keys_by_tag) {
+        sharing += owners.size() > 1 ? owners.size() : 0;
+    }
+    return std::to_string(sharing) + " of " + std::to_string(keys) + " keys";
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    // The shipped files as the figures' context: keys that share a tag make lookups slower.
+    for (const char* path : shipped_string_files) {
+        const std::string figure = shared_tags(path);
+        const std::string name = std::filesystem::path(path).filename().string();
+        benchmark::AddCustomContext("keys that share a tag, " + name,
+                                    figure.empty() ? "the file does not load" : figure);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

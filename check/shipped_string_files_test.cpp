@@ -128,23 +128,6 @@ TEST(ShippedStringFiles, ListTheLookedUpKeysInTheCheckersOrder) {
     }
 }
 
-TEST(ShippedStringFiles, NoTwoKeysShareATag) {
-    // Then every lookup of a profile finds its one entry without looking at others; keys
-    // that shared a tag would still be told apart, only more slowly.
-    for (const std::string& path : shipped_string_file_paths()) {
-        SCOPED_TRACE(path);
-        captured_output out;
-        ASSERT_EQ(load_string_table(path.c_str()), 1);
-        std::vector<std::string> owner(65536);
-        for (std::int32_t i = 0; i < loaded_table.entry_count; ++i) {
-            const char* key = loaded_table.entries[static_cast<std::size_t>(i)].key;
-            std::string& first = owner[make_lookup_key(key).tag];
-            EXPECT_TRUE(first.empty() || first == key) << first << " and " << key;
-            first = key;
-        }
-    }
-}
-
 TEST(ShippedStringFiles, EveryRolledProfileShowsItsTexts) {
     // Thousands of profiles in both modes: a rare condition comes once in twenty, so every
     // key gets its turn. None may show the missing-text fallback, and no line, the score line

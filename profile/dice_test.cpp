@@ -30,23 +30,6 @@ TEST(Roll, EveryRemainderGivesItsFace) {
     }
 }
 
-TEST(DieFace, EveryDieAndEveryRemainderAsTheDivisionGivesIt) {
-    // The face is worked out with a multiplication in fixed point instead of the division;
-    // the space is small enough to try whole: every number of sides the limit lets through,
-    // and the ones it limits, with every remainder.
-    for (std::int32_t sides = -1; sides <= 258; ++sides) {
-        const std::int32_t limited = sides < 2 ? 2 : (sides > 256 ? 256 : sides);
-        for (std::int32_t m = 0; m < 100000; ++m) {
-            const std::int32_t face =
-                static_cast<std::int32_t>(static_cast<std::int64_t>(m) * limited / 100000 + 1);
-            if (die_face(m, sides) != face) {
-                FAIL() << "sides " << sides << " remainder " << m << ": " << die_face(m, sides)
-                       << " instead of " << face;
-            }
-        }
-    }
-}
-
 TEST(Roll, FaceBoundaries) {
     struct row {
         int draw;
@@ -94,55 +77,29 @@ TEST(SeedDice, DrawsWhatRandDrawsAfterTheSameSeed) {
         }
         seed_dice(seed);
         for (int i = 0; i < draws; ++i) {
-            const int drawn = c_library_draw();
+            const int drawn = next_draw();
             ASSERT_EQ(drawn, expected[static_cast<std::size_t>(i)])
                 << "seed " << seed << ", draw " << i;
         }
     }
 }
 
-TEST(TakeDraws, BatchesOfEverySizeKeepRandsOrder) {
-    // The profile takes its draws in batches (12, 16 or 15), the tests one at a time; however
-    // the batches fall on the numbers drawn ahead, the row is rand's.
-    constexpr std::size_t sizes[] = {12, 16, 1, 15, 32, 7, 31, 2};
-    std::srand(1766200000u);
-    seed_dice(1766200000u);
-    for (int round = 0; round < 5000; ++round) {
-        const std::size_t count = sizes[static_cast<std::size_t>(round) % std::size(sizes)];
-        const std::int32_t* draws = take_draws(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            ASSERT_EQ(draws[i], std::rand()) << "round " << round << ", draw " << i;
-        }
-    }
-}
-
-TEST(TakeDraws, SeedingForgetsWhatWasDrawnAhead) {
-    seed_dice(5);
-    const int first = *take_draws(1);
-    take_draws(3);  // leaves numbers of seed 5 waiting
-    seed_dice(5);
-    EXPECT_EQ(*take_draws(1), first);
-}
-
-TEST(TakeDraws, AScriptIsTakenOneDrawPerDie) {
-    scripted_dice dice;
-    dice.faces(6, {1, 2, 3, 4, 5, 6});
-    const std::int32_t* draws = take_draws(6);
-    for (std::int32_t face = 1; face <= 6; ++face) {
-        EXPECT_EQ(die_face(draws[face - 1], 6), face);
-    }
-    EXPECT_EQ(dice.taken(), 6u);
+TEST(SeedDice, NeverSeededDrawsAsAfterSeedOne) {
+    std::srand(1);
+    const int expected = std::rand();
+    current_profile.dice = dice_generator{};
+    EXPECT_EQ(next_draw(), expected);
 }
 
 TEST(SeedDice, SeedingAgainStartsTheSameRowAgain) {
     seed_dice(77);
-    const int first = c_library_draw();
-    const int second = c_library_draw();
+    const int first = next_draw();
+    const int second = next_draw();
     seed_dice(78);
-    c_library_draw();
+    next_draw();
     seed_dice(77);
-    EXPECT_EQ(c_library_draw(), first);
-    EXPECT_EQ(c_library_draw(), second);
+    EXPECT_EQ(next_draw(), first);
+    EXPECT_EQ(next_draw(), second);
 }
 
 TEST(Bound, LimitsToTheRange) {

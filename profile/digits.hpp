@@ -3,22 +3,25 @@
 
 #include <cstdint>
 
-// Both conversions are inline, as a profile makes nine of them, and written as selections:
-// a rolled code's characters are random, and a branch on them would be mispredicted.
+// Both conversions are inline, as a profile makes nine of them, and written without a branch
+// on the character: a rolled code's characters are random, and such a branch would be
+// mispredicted. Where the digits and where the letters start is looked up in a table of two,
+// which the compiler cannot turn into a branch as it may a selection.
+inline constexpr std::int32_t digits_start[2] = {'0', 'A' - 10};
 
 // The worth of one code character: '0'..'9' give 0..9, other bytes their code minus 55;
 // anything that would be negative (bytes below '0', bytes above 127) gives 0.
 inline std::int32_t hex_value(char ch) {
     const auto code = static_cast<std::int32_t>(static_cast<signed char>(ch));
-    const bool decimal = static_cast<std::uint32_t>(code - '0') <= 9u;
-    const std::int32_t value = code - (decimal ? '0' : 55);
+    const bool letter = static_cast<std::uint32_t>(code - '0') > 9u;
+    const std::int32_t value = code - digits_start[letter];
     return value < 0 ? 0 : value;
 }
 
 // The code character for a value: '0'..'9' for 0..9, otherwise the byte value + 55.
 inline char hex_digit(std::int32_t value) {
-    const bool decimal = static_cast<std::uint32_t>(value) <= 9u;
-    const std::uint32_t code = static_cast<std::uint32_t>(value) + (decimal ? '0' : 55u);
+    const auto v = static_cast<std::uint32_t>(value);
+    const std::uint32_t code = v + static_cast<std::uint32_t>(digits_start[v > 9u]);
     return static_cast<char>(static_cast<unsigned char>(code));
 }
 
@@ -26,5 +29,24 @@ inline char hex_digit(std::int32_t value) {
 constexpr int decimal_buffer_size = 12;
 
 // Writes `value` in decimal, without leading zeros, into `buffer` with a terminator, and
-// returns `buffer`.
-char* format_decimal(std::int32_t value, char* buffer);
+// returns `buffer`. Constexpr: the rating keys are written with it by the compiler.
+constexpr char* format_decimal(std::int32_t value, char* buffer) {
+    // Work on the magnitude unsigned, so the most negative value has one too.
+    auto magnitude = static_cast<std::uint32_t>(value);
+    char* p = buffer;
+    if (value < 0) {
+        *p++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    char digits[10]{};
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    while (n > 0) {
+        *p++ = digits[--n];
+    }
+    *p = '\0';
+    return buffer;
+}

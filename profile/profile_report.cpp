@@ -1,11 +1,9 @@
 #include "profile/profile_report.hpp"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "base/run_settings.hpp"
-#include "profile/digits.hpp"
 #include "profile/profile_roll.hpp"
 #include "profile/profile_state.hpp"
 #include "profile/rating_keys.hpp"
@@ -19,9 +17,7 @@ constexpr std::int32_t last_plain_cd = 49;
 
 // Looks up the texts of one rating under its prefix and value, e.g. dr7 or cd51.
 void show_rating(rating_slot slot) {
-    const rating& r = current_profile.ratings[slot];
-    rating_key_buffer room;
-    show_string(rating_key(slot, r, room));
+    show_string(rating_key(slot, current_profile.ratings[slot].value));
 }
 
 // Writes a separator (a line of one space), the cd texts, the id texts unless the dice were
@@ -39,27 +35,18 @@ void show_cd_and_id(bool two_after) {
     }
 }
 
-// Writes the score as whole part, point and tenths into `score`, terminated, and returns it.
-// The roll makes both parts single digits, which need no conversion.
-const char* score_text(std::int32_t whole, std::int32_t tenths,
-                       std::array<char, 2 * decimal_buffer_size>& score) {
-    if (whole >= 0 && whole <= 9 && tenths >= 0 && tenths <= 9) {
-        score = {static_cast<char>('0' + whole), '.', static_cast<char>('0' + tenths), '\0'};
-        return score.data();
-    }
-    format_decimal(whole, score.data());
-    const std::size_t length = std::strlen(score.data());
-    score[length] = '.';
-    format_decimal(tenths, score.data() + length + 1);
-    return score.data();
+// The score text: the whole part, a point and the tenths, each one digit, as the roll makes
+// them (0.0 to 5.0).
+using score_text = std::array<char, 4>;
+score_text score_of(std::int32_t whole, std::int32_t tenths) {
+    return {static_cast<char>('0' + whole), '.', static_cast<char>('0' + tenths), '\0'};
 }
 
 // Writes the score line and the separator after it.
 void show_score() {
     const rating_table& ratings = current_profile.ratings;
-    std::array<char, 2 * decimal_buffer_size> score;
-    show_string_format(score_lookup_key(ratings[slot_score]),
-                       score_text(ratings[slot_score].value, ratings[slot_tenths].value, score));
+    const score_text score = score_of(ratings[slot_score].value, ratings[slot_tenths].value);
+    show_string_format(score_lookup_key, score.data());
     out_literal(" \n \n");  // the end of the score's line, and a separator after it
 }
 

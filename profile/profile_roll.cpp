@@ -7,15 +7,15 @@
 
 namespace {
 
-// The sum of two six-sided dice thrown with the two draws from `draws` on.
-std::int32_t two_dice(const std::int32_t* draws) {
-    return die_face(draws[0], 6) + die_face(draws[1], 6);
+// The sum of two six-sided dice. Only the sum counts, so which of the two draws is whose does
+// not matter.
+std::int32_t two_dice() {
+    return roll(6) + roll(6);
 }
 
-// A rating grows from its base by 2d6 - 7, thrown with the two draws from `draws` on, and
-// stays on the 0..15 scale.
-std::int32_t rating_from(std::int32_t base, const std::int32_t* draws) {
-    return bound(base + two_dice(draws) - 7, 0, 15);
+// A rating grows from its base by 2d6 - 7 and stays on the 0..15 scale.
+std::int32_t rating_from(std::int32_t base) {
+    return bound(base + two_dice() - 7, 0, 15);
 }
 
 // What the score loses for high cd and id; equal dice (cd above 50) cost the most.
@@ -36,9 +36,8 @@ std::int32_t score_penalty(std::int32_t cd, std::int32_t id) {
 }  // namespace
 
 void roll_upp() {
-    const std::int32_t* draws = take_draws(2 * upp_length);
-    for (std::size_t i = 0; i < upp_length; ++i) {
-        current_profile.upp[i] = hex_digit(two_dice(draws + 2 * i));
+    for (char& position : current_profile.upp) {
+        position = hex_digit(two_dice());
     }
 }
 
@@ -55,21 +54,16 @@ void give_upp(const char* value) {
 void roll_ratings() {
     const upp_code& upp = current_profile.upp;
     rating_table& r = current_profile.ratings;
-    // The draws are taken in the order of these statements: the alternative al is one die,
-    // every other rating two, then cd and id one each.
-    const std::size_t al_draws = settings.alt_mode ? 1 : 2;
-    const std::int32_t* d = take_draws(al_draws + 12 + 2);
-    r[slot_al].value =
-        settings.alt_mode ? die_face(d[0], 9) + 6 : rating_from(hex_value(upp[5]), d);
-    d += al_draws;
-    r[slot_dv].value = rating_from(r[slot_al].value, d);
-    r[slot_st].value = rating_from(r[slot_dv].value, d + 2);
-    r[slot_ld].value = rating_from(r[slot_st].value, d + 4);
-    r[slot_re].value = rating_from(hex_value(upp[5]), d + 6);
-    r[slot_tl].value = rating_from(r[slot_dv].value, d + 8);
-    r[slot_dr].value = rating_from(hex_value(upp[2]), d + 10);
-    std::int32_t cd = die_face(d[12], 20);
-    std::int32_t id = die_face(d[13], 20);
+    // The dice are thrown in the order of these statements.
+    r[slot_al].value = settings.alt_mode ? roll(9) + 6 : rating_from(hex_value(upp[5]));
+    r[slot_dv].value = rating_from(r[slot_al].value);
+    r[slot_st].value = rating_from(r[slot_dv].value);
+    r[slot_ld].value = rating_from(r[slot_st].value);
+    r[slot_re].value = rating_from(hex_value(upp[5]));
+    r[slot_tl].value = rating_from(r[slot_dv].value);
+    r[slot_dr].value = rating_from(hex_value(upp[2]));
+    std::int32_t cd = roll(20);
+    std::int32_t id = roll(20);
     if (cd == id) {
         cd += 50;
         id = -1;

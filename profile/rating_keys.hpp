@@ -1,14 +1,14 @@
 // The rating keys the report can look up: each slot's prefix with the values the roll can
-// give it, so that a string file can be checked against exactly what the program asks for.
+// give it, made by the compiler, so that no lookup composes a key and a string file can be
+// checked against exactly what the program asks for.
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <string_view>
 
-#include "profile/digits.hpp"
 #include "profile/profile_state.hpp"
+#include "text/fixed_keys.hpp"
 #include "text/string_table.hpp"
 
 // The values from low to high, both included.
@@ -42,61 +42,62 @@ inline constexpr std::array<slot_values, rating_count> looked_up_values = make_l
 // The key of the score line: slot 0's prefix, never combined with a value.
 inline constexpr std::string_view score_key = rating_prefixes[slot_score];
 
-// Room for the longest prefix and any value, as the report's own key buffer has.
-using rating_key_buffer = std::array<char, sizeof(rating::key_prefix) + decimal_buffer_size>;
+// The number of values in the ranges of `values`.
+constexpr std::size_t value_count(const slot_values& values) {
+    std::size_t count = 0;
+    for (std::size_t r = 0; r < values.range_count; ++r) {
+        count += static_cast<std::size_t>(values.ranges[r].high - values.ranges[r].low + 1);
+    }
+    return count;
+}
 
-// Writes `prefix` followed by `value` in decimal, as the report composes a rating key
-// (dr7, dv0, cd51), into `key` and returns key.data(). A prefix longer than seven characters
-// is cut to seven.
-const char* compose_rating_key(std::string_view prefix, std::int32_t value, rating_key_buffer& key);
+// Where each slot's keys begin among all of them: behind the score key and those of the
+// slots before it.
+constexpr std::array<std::size_t, rating_count + 1> make_first_keys() {
+    std::array<std::size_t, rating_count + 1> first{};
+    first[0] = 1;
+    for (std::size_t slot = 0; slot < rating_count; ++slot) {
+        first[slot + 1] = first[slot] + value_count(looked_up_values[slot]);
+    }
+    return first;
+}
+inline constexpr std::array<std::size_t, rating_count + 1> first_key_of_slot = make_first_keys();
 
-// The rating keys of every slot's own prefix with the values 0..99, with what a lookup
-// compares of them, made by the compiler: every rolled rating has one. They hold no pointers,
-// which the loader would have to relocate at every start.
-constexpr std::int32_t made_key_values = 100;
+// Every key the report can look up: the score key, then each slot's prefix with each of its
+// values; 173 of them.
+inline constexpr std::size_t rating_key_count = first_key_of_slot[rating_count];
+
+// A key with what a lookup compares of it. It holds no pointer, which the loader would have to
+// relocate at every start.
 struct made_key {
-    std::array<char, 8> text{};  // at most three characters, two digits and the terminator
+    std::array<char, 8> text{};  // a prefix of at most three characters, two digits and the end
     std::uint64_t head = 0;
     std::uint16_t tag = 0;
 };
-using slot_made_keys = std::array<made_key, made_key_values>;
-extern const std::array<slot_made_keys, rating_count> made_keys;
 
-// The prefixes as the rating table starts out: each slot's own, zero-padded, so that one
-// comparison of eight bytes tells whether a rating still has it.
-inline constexpr rating_table own_prefixes = make_rating_table();
+// The keys in the order of for_each_rating_key.
+extern const std::array<made_key, rating_key_count> made_keys;
 
-// Whether `r` has the prefix of table slot `slot` (below rating_count) as the table starts
-// out, which every rating of a roll keeps.
-inline bool has_own_prefix(std::size_t slot, const rating& r) {
-    return std::bit_cast<std::uint64_t>(r.key_prefix) ==
-           std::bit_cast<std::uint64_t>(own_prefixes[slot].key_prefix);
-}
+// The key of the score line, as a lookup takes it.
+inline constexpr lookup_key score_lookup_key = make_lookup_key(score_key.data());
 
-// Composes the key of `r` in `room` and returns it as a lookup takes it.
-lookup_key compose_lookup_key(const rating& r, rating_key_buffer& room);
-
-// The key of `r`, which sits in table slot `slot`: what compose_rating_key makes of its prefix
-// and value, as a lookup takes it. Returns a key of made_keys when the prefix is the slot's
-// own and the value 0..99; otherwise composes it in `room`. Either stays valid while `room`
-// does. Inline: ten lookups a profile start here.
-inline lookup_key rating_key(std::size_t slot, const rating& r, rating_key_buffer& room) {
-    if (slot < rating_count && r.value >= 0 && r.value < made_key_values &&
-        has_own_prefix(slot, r)) {
-        const made_key& key = made_keys[slot][static_cast<std::size_t>(r.value)];
-        return {key.text.data(), key.head, key.tag};
+// Returns the key of `value` in table slot `slot` (dr7, dv0, cd51) from made_keys, as a lookup
+// takes it. A value that looked_up_values does not list for the slot, which no roll gives,
+// gives the key of the fallback texts, which a key without an entry shows too. Inline: ten
+// lookups a profile start here.
+inline lookup_key rating_key(rating_slot slot, std::int32_t value) {
+    const slot_values& values = looked_up_values[slot];
+    std::size_t at = first_key_of_slot[slot];
+    for (std::size_t r = 0; r < values.range_count; ++r) {
+        const value_range& range = values.ranges[r];
+        if (value >= range.low && value <= range.high) {
+            const made_key& key = made_keys[at + static_cast<std::size_t>(value - range.low)];
+            return {key.text.data(), key.head, key.tag};
+        }
+        at += static_cast<std::size_t>(range.high - range.low + 1);
     }
-    return compose_lookup_key(r, room);
-}
-
-// The score line's key as a lookup takes it: slot 0's prefix alone, worked out by the compiler
-// when the rating has the slot's own prefix, which every rolled one has.
-inline lookup_key score_lookup_key(const rating& r) {
-    static constexpr lookup_key own = make_lookup_key(score_key.data());
-    if (has_own_prefix(slot_score, r)) {
-        return own;
-    }
-    return make_lookup_key(r.key_prefix.data());
+    static constexpr lookup_key fallback = make_lookup_key(key_fallback);
+    return fallback;
 }
 
 // Calls visit(key, context) once for every key the report can look up from the rating table,

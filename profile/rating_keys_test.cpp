@@ -88,37 +88,46 @@ bool in_ranges(const slot_values& values, std::int32_t v) {
     return false;
 }
 
-// Every slot with every value near the rolled ones and the extremes, with its own prefix and
-// with others: the key the report looks up is the one composed from prefix and value.
-TEST(RatingKey, IsTheComposedKey) {
+// Every slot with every value near the rolled ones and the extremes: a listed value's key is
+// the slot's prefix and the value in decimal, any other value's the fallback key; what the
+// compiler worked out of it is what a lookup would work out at run time.
+TEST(RatingKey, IsThePrefixAndTheValueOrTheFallback) {
     std::vector<std::int32_t> values = {INT32_MIN, -100, INT32_MAX, 1000};
     for (std::int32_t v = -12; v <= 130; ++v) {
         values.push_back(v);
     }
-    const std::string_view other_prefixes[] = {"", "x", "dr", "cd", "abcdefg"};
     for (std::size_t slot = 0; slot < rating_count; ++slot) {
-        std::vector<rating> ratings(1, make_rating_table()[slot]);
-        for (const std::string_view prefix : other_prefixes) {
-            rating r;
-            prefix.copy(r.key_prefix.data(), prefix.size());
-            ratings.push_back(r);
-        }
-        for (rating r : ratings) {
-            for (const std::int32_t v : values) {
-                r.value = v;
-                rating_key_buffer composed;
-                rating_key_buffer given;
-                const char* expected = compose_rating_key(r.key_prefix.data(), v, composed);
-                const lookup_key key = rating_key(slot, r, given);
-                const lookup_key computed = make_lookup_key(expected);
-                ASSERT_STREQ(key.text, expected)
-                    << "slot " << slot << ", prefix " << r.key_prefix.data() << ", value " << v;
-                // What the compiler worked out ahead is what a lookup would work out.
-                ASSERT_EQ(key.head, computed.head) << expected;
-                ASSERT_EQ(key.tag, computed.tag) << expected;
-            }
+        for (const std::int32_t v : values) {
+            const lookup_key key = rating_key(static_cast<rating_slot>(slot), v);
+            const std::string expected =
+                in_ranges(looked_up_values[slot], v)
+                    ? std::string(rating_prefixes[slot]) + std::to_string(v)
+                    : std::string("zz3");
+            const lookup_key computed = make_lookup_key(expected.c_str());
+            ASSERT_STREQ(key.text, expected.c_str()) << "slot " << slot << ", value " << v;
+            ASSERT_EQ(key.head, computed.head) << expected;
+            ASSERT_EQ(key.tag, computed.tag) << expected;
         }
     }
+}
+
+TEST(RatingKey, WorkedExamples) {
+    struct row {
+        rating_slot slot;
+        std::int32_t value;
+        const char* expected;
+    };
+    const row rows[] = {
+        {slot_dr, 7, "dr7"},   {slot_dv, 0, "dv0"},    {slot_cd, 51, "cd51"},
+        {slot_cd, 20, "cd20"}, {slot_tl, 15, "tl15"},  {slot_id, 1, "id1"},
+        {slot_id, -1, "zz3"},  {slot_cd, 21, "zz3"},   {slot_cd, 50, "zz3"},
+        {slot_dr, 16, "zz3"},  {slot_score, 3, "zz3"}, {slot_tenths, 3, "zz3"},
+    };
+    for (const row& r : rows) {
+        EXPECT_STREQ(rating_key(r.slot, r.value).text, r.expected) << r.slot << " " << r.value;
+    }
+    EXPECT_STREQ(score_lookup_key.text, "spf");
+    EXPECT_EQ(score_lookup_key.tag, make_lookup_key("spf").tag);
 }
 
 TEST(RatingKeys, RangesHoldEveryValueTheRollGivesAndNoMore) {
@@ -183,28 +192,6 @@ TEST(RatingKeys, ListInSlotOrderEachOnce) {
     for (const char* absent :
          {"dv00", "dr16", "cd0", "cd21", "cd50", "cd71", "id0", "id-1", "id21", "spf0", "spf5"}) {
         EXPECT_EQ(distinct.count(absent), 0u) << absent;
-    }
-}
-
-TEST(RatingKeys, ComposedAsTheReportComposesThem) {
-    struct row {
-        std::string_view prefix;
-        std::int32_t value;
-        const char* expected;
-    };
-    const row rows[] = {
-        {"dr", 7, "dr7"},
-        {"dv", 0, "dv0"},
-        {"cd", 51, "cd51"},
-        {"tl", 15, "tl15"},
-        {"id", -1, "id-1"},
-        {"", 3, "3"},
-        {"abcdefg", 70, "abcdefg70"},
-        {"abcdefgh", 1, "abcdefg1"},  // at most seven characters
-    };
-    for (const row& r : rows) {
-        rating_key_buffer key{};
-        EXPECT_STREQ(compose_rating_key(r.prefix, r.value, key), r.expected) << r.prefix << r.value;
     }
 }
 

@@ -4,13 +4,12 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr tag_scan_form every_form[] = {scan_plain, scan_sse2, scan_avx2, scan_avx512};
-
 std::string name_of(tag_scan_form form) {
-    constexpr const char* names[] = {"plain", "SSE2", "AVX2", "AVX-512"};
+    constexpr const char* names[] = {"plain", "SSE2", "AVX2"};
     return names[form];
 }
 
@@ -20,7 +19,18 @@ struct expected_scan {
     int result = no_agreeing_tag;
 };
 
-expected_scan scan_slowly(const key_tag_array& tags, std::size_t count, std::uint16_t tag) {
+// The tags of every slot, as a test sets them out.
+using slot_tags = std::vector<std::uint16_t>;
+
+key_tag_array tag_array_of(const slot_tags& tags) {
+    key_tag_array array;
+    for (std::size_t slot = 0; slot < tag_slots; ++slot) {
+        set_key_tag(array, slot, tags[slot]);
+    }
+    return array;
+}
+
+expected_scan scan_slowly(const slot_tags& tags, std::size_t count, std::uint16_t tag) {
     expected_scan expected;
     int agreeing = 0;
     for (std::size_t slot = 0; slot < count; ++slot) {
@@ -39,19 +49,21 @@ expected_scan scan_slowly(const key_tag_array& tags, std::size_t count, std::uin
 // Runs every form this processor has on the tags and holds it to the slow scan. The words
 // past the count's are filled with a marker that a form must leave alone. The slots from the
 // count on hold the unused tag, as a loaded table's do.
-void check_every_form(const key_tag_array& tags, std::size_t count, std::uint16_t tag,
+void check_every_form(const slot_tags& tags, std::size_t count, std::uint16_t tag,
                       const std::string& row) {
+    ASSERT_EQ(tags.size(), tag_slots) << row << ": the fixture";
     for (std::size_t slot = count; slot < tags.size(); ++slot) {
         EXPECT_EQ(tags[slot], unused_slot_tag) << row << ": the fixture, at " << slot;
     }
     const expected_scan expected = scan_slowly(tags, count, tag);
-    for (const tag_scan_form form : every_form) {
+    const key_tag_array array = tag_array_of(tags);
+    for (const tag_scan_form form : every_tag_scan_form) {
         if (!tag_scan_available(form)) {
             continue;
         }
         tag_bitmap bits;
         bits.fill(0x5a5a5a5a5a5a5a5au);
-        const int result = tag_scan_of(form)(tags, count, tag, bits);
+        const int result = tag_scan_of(form)(array, count, tag, bits);
         const std::string where = name_of(form) + ", " + row;
         ASSERT_EQ(result, expected.result) << where;
         for (std::size_t w = 0; w < tag_words; ++w) {
@@ -65,31 +77,38 @@ void check_every_form(const key_tag_array& tags, std::size_t count, std::uint16_
 TEST(KeyTagScan, PlainAndTheBestFormAreAlwaysThere) {
     EXPECT_TRUE(tag_scan_available(scan_plain));
     EXPECT_TRUE(tag_scan_available(best_tag_scan_form()));
-    for (const tag_scan_form form : every_form) {
+    for (const tag_scan_form form : every_tag_scan_form) {
         std::cout << "[          ] " << name_of(form)
                   << (tag_scan_available(form) ? ": tested" : ": not on this processor") << '\n';
     }
 }
 
 TEST(KeyTagScan, AgreeingTagsAtEveryPlaceThatCanGoWrong) {
-    // Slots at the edges of four-tag groups, of vector loads and of bitmap words, and the
-    // last slot of each count.
-    for (const std::size_t count : {1u, 2u, 4u, 5u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 128u, 129u,
-                                    200u, 216u, 256u, 257u, 298u, 300u}) {
-        for (const std::size_t at : {0u, 3u, 4u, 15u, 16u, 31u, 32u, 63u, 64u, 65u, 127u, 128u,
-                                     191u, 192u, 255u, 256u, 297u, 299u}) {
-            key_tag_array tags;
-            tags.fill(7);
-            if (at < count) {
-                tags[at] = 9;
+    // Slots at the edges of eight-tag words, of groups, of vector loads and of bitmap words, and
+    // the last slot of each count; among other tags that agree with the wanted one in its high
+    // byte, in its low byte, or in neither.
+    constexpr std::uint16_t wanted = 0x1709;
+    constexpr std::uint16_t others[] = {0x1707, 0x0909, 0x0507};
+    for (const std::uint16_t other : others) {
+        for (const std::size_t count :
+             {1u,  2u,   4u,   5u,   8u,   9u,   31u,  32u,  33u,  63u, 64u,
+              65u, 127u, 128u, 129u, 200u, 216u, 256u, 257u, 298u, 300u}) {
+            for (const std::size_t at :
+                 {0u,  3u,  4u,   7u,   8u,   15u,  16u,  31u,  32u,  63u,
+                  64u, 65u, 127u, 128u, 191u, 192u, 255u, 256u, 297u, 299u}) {
+                slot_tags tags(tag_slots, other);
+                if (at < count) {
+                    tags[at] = wanted;
+                }
+                for (std::size_t slot = count; slot < tags.size(); ++slot) {
+                    tags[slot] = unused_slot_tag;
+                }
+                const std::string row = "other " + std::to_string(other) + ", count " +
+                                        std::to_string(count) + ", at " + std::to_string(at);
+                check_every_form(tags, count, wanted, row);
+                tags[count - 1] = wanted;  // a second one, or the only one
+                check_every_form(tags, count, wanted, row + " and the last");
             }
-            for (std::size_t slot = count; slot < tags.size(); ++slot) {
-                tags[slot] = unused_slot_tag;
-            }
-            const std::string row = "count " + std::to_string(count) + ", at " + std::to_string(at);
-            check_every_form(tags, count, 9, row);
-            tags[count - 1] = 9;  // a second one, or the only one
-            check_every_form(tags, count, 9, row + " and the last");
         }
     }
 }
@@ -102,8 +121,7 @@ TEST(KeyTagScan, RandomTablesAgreeWithTheSlowScan) {
         const std::size_t count = 1 + random() % line_slots;
         const auto base = static_cast<std::uint16_t>(round % 2 == 0 ? 0 : 0x8000);
         const std::uint16_t spread = round % 3 == 0 ? 4 : 600;
-        key_tag_array tags;
-        tags.fill(unused_slot_tag);
+        slot_tags tags(tag_slots, unused_slot_tag);
         for (std::size_t slot = 0; slot < count; ++slot) {
             tags[slot] = static_cast<std::uint16_t>(base + 1 + random() % spread);
         }

@@ -34,10 +34,11 @@ void collect_entries() {
         entry.text = colon + 1;
         // The text ends at the NUL that replaced its line break, or at a NUL of the file.
         entry.text_length = std::strlen(colon + 1);
-        loaded_table.index.key_tags[slot] = key_tag(entry.head);
+        set_key_tag(loaded_table.index.key_tags, slot, key_tag(entry.head));
     }
-    key_tag_array& tags = loaded_table.index.key_tags;
-    std::fill(tags.begin() + loaded_table.entry_count, tags.end(), unused_slot_tag);
+    for (auto slot = static_cast<std::size_t>(loaded_table.entry_count); slot < tag_slots; ++slot) {
+        set_key_tag(loaded_table.index.key_tags, slot, unused_slot_tag);
+    }
 }
 
 // Whether entry `slot` has exactly the key `key`. The head holds the whole of a key shorter

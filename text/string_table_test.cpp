@@ -100,18 +100,42 @@ TEST(StringTable, NoKeyHasTheTagOfUnusedSlots) {
 }
 
 TEST(StringTable, KeysWhoseTagsAgreeStayApart) {
+    // With every way of comparing tags: the one candidate whose key differs, and several
+    // candidates, side by side and in different bitmap words, of which only some match.
     const std::pair<std::string, std::string> keys = keys_sharing_a_tag();
     const std::string& first = keys.first;
     const std::string& second = keys.second;
     ASSERT_EQ(make_lookup_key(first.c_str()).tag, make_lookup_key(second.c_str()).tag);
-    std::string fixture;
-    fixture += ":" + first + ":first\n";
-    fixture += ":" + second + ":second\n";
-    fixture += ":" + first + ":first again\n";
-    EXPECT_EQ(lookup_output(fixture, [&] { show_string(first.c_str()); }), "first\nfirst again\n");
-    EXPECT_EQ(lookup_output(fixture, [&] { show_string(second.c_str()); }), "second\n");
-    EXPECT_EQ(lookup_output(":" + second + ":only\n", [&] { show_string(first.c_str()); }),
-              "Error: String not Found\n");
+    std::string side_by_side;
+    side_by_side += ":" + first + ":first\n";
+    side_by_side += ":" + second + ":second\n";
+    side_by_side += ":" + first + ":first again\n";
+    std::string far_apart = ":" + first + ":first\n";
+    for (int i = 0; i < 150; ++i) {
+        far_apart += ":filler" + std::to_string(i) + ":-\n";
+        if (i == 70) {
+            far_apart += ":" + second + ":second\n";
+        }
+    }
+    far_apart += ":" + first + ":first again\n";
+    for (const tag_scan_form form : every_tag_scan_form) {
+        if (!tag_scan_available(form)) {
+            continue;
+        }
+        SCOPED_TRACE("form " + std::to_string(form));
+        const auto in_form = [form](const std::string& fixture, const std::string& key) {
+            return lookup_output(fixture, [form, &key] {
+                loaded_table.index.scan = tag_scan_of(form);
+                show_string(key.c_str());
+            });
+        };
+        for (const std::string* fixture : {&side_by_side, &far_apart}) {
+            EXPECT_EQ(in_form(*fixture, first), "first\nfirst again\n");
+            EXPECT_EQ(in_form(*fixture, second), "second\n");
+        }
+        EXPECT_EQ(in_form(":" + second + ":only\n", first), "Error: String not Found\n");
+        EXPECT_EQ(in_form(":" + first + ":only\n:zz3:fallback\n", second), "fallback\n");
+    }
 }
 
 TEST(StringTable, EachKindOfLookupAndItsFallback) {
@@ -233,13 +257,14 @@ std::string table_with_key_at(int count, const std::set<int>& at) {
 }
 
 TEST(StringTable, MatchesAtTheEdgesOfTheLookupBlocks) {
-    // The SSE2 lookup takes the entries 64 at a time, the plain one four at a time: the last
-    // slot of a block, the first of the next and the last entry are where an off-by-one
-    // would lose or invent a match.
-    for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 63, 64, 65, 127, 128, 129, 298}) {
+    // The vector lookups take the entries 16, 32 or 64 at a time, the plain one 8 at a time in
+    // groups of 32, and each writes 64 to a bitmap word: the last slot of a block, the first
+    // of the next and the last entry are where an off-by-one would lose or invent a match.
+    for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 298}) {
         std::set<int> at;
         std::string expected;
-        for (int slot : {0, 3, 4, 62, 63, 64, 65, 127, 128, 191, 192, 255, 256, count - 1}) {
+        for (int slot : {0,  3,  4,  7,  8,   15,  16,  31,  32,  33,  62,       63,
+                         64, 65, 95, 96, 127, 128, 191, 192, 255, 256, count - 1}) {
             if (slot < count && at.insert(slot).second) {
                 expected += "slot ";
                 expected += std::to_string(slot);
