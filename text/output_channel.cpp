@@ -149,6 +149,19 @@ void gather(std::string_view bytes) {
     channel.used += bytes.size();
 }
 
+// gather for a piece of an expansion; returns false once a hand-over on its way found no
+// destination alive, so that the expansion stops. Only a hand-over can give a destination
+// up, so a piece that fits behind the gathered text needs no question.
+bool gather_piece(std::string_view piece) {
+    if (piece.size() <= gathered_room - channel.used) {
+        std::memcpy(channel.gathered.data() + channel.used, piece.data(), piece.size());
+        channel.used += piece.size();
+        return true;
+    }
+    gather(piece);
+    return output_alive();
+}
+
 void gather_byte(char byte) {
     if (channel.used == gathered_room) {
         hand_over_output();
@@ -233,12 +246,7 @@ char* reserve_output(std::size_t size) {
 }
 
 void out_format(const char* format, const char* argument) {
-    // A piece is gathered, and handed over once the buffer is full: only then can a
-    // destination have been given up, so only then is it worth asking.
-    expand_format(format, argument, [](std::string_view piece) {
-        out_text(piece);
-        return output_alive();
-    });
+    expand_format(format, argument, gather_piece);
 }
 
 void hand_over_output() {
