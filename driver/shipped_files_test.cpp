@@ -107,8 +107,10 @@ TEST(ShippedFiles, PathsAtTheLengthLimit) {
     const std::string name = "kavlor.str";
     for (std::size_t length = PATH_MAX - 3; length <= PATH_MAX + 2; ++length) {
         SCOPED_TRACE(length);
-        // A configured folder that, joined with "/" and the name, makes `length` bytes.
-        const std::string folder = "/" + std::string(length - 2 - name.size(), 'd');
+        // A configured folder that, joined with "/" and the name, makes `length` bytes. Built
+        // by appending, as GCC 12 at -O3 warns falsely on "/" + a string (-Wrestrict).
+        std::string folder = "/";
+        folder.append(length - 2 - name.size(), 'd');
         // Nothing of that name exists, whatever its length.
         EXPECT_EQ(find_shipped_file("", "", folder, name).view(), "");
         const std::string program = folder + "/kavlor";
