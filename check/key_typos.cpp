@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "check/key_numbers.hpp"
+#include "check/looked_up_keys.hpp"
 #include "text/fixed_keys.hpp"
 
 namespace {
@@ -15,10 +16,6 @@ std::string lowered(std::string_view key) {
     std::string lower(key);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return lowered(ch); });
     return lower;
-}
-
-bool contains(const std::vector<std::string>& keys, std::string_view key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 // Whether `longer` is `shorter` with one byte added.

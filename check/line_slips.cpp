@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "check/key_typos.hpp"
+#include "check/looked_up_keys.hpp"
 #include "check/shown_keys.hpp"
 #include "check/utf8_validity.hpp"
 
@@ -46,15 +47,7 @@ void add_missing_second_colon(line_findings& findings, const file_line& line,
         return;
     }
     const std::string_view key = bytes.substr(1);
-    std::string_view start;
-    for (const std::string& w : wanted) {
-        if (key == w) {
-            start = w;
-        }
-    }
-    if (start.empty()) {
-        start = looked_up_start(key, wanted);
-    }
+    const std::string_view start = contains(wanted, key) ? key : looked_up_start(key, wanted);
     if (!start.empty()) {
         findings.push_back({line.number, 0,
                             "no second colon, so the line is no entry; is the colon after " +

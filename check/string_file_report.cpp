@@ -25,10 +25,6 @@
 
 namespace {
 
-bool contains(const std::vector<std::string>& keys, std::string_view key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
 // The keys of `entries` in file order, each once.
 std::vector<std::string> distinct_keys(const std::vector<numbered_entry>& entries) {
     std::vector<std::string> keys;

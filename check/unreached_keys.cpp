@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "check/looked_up_keys.hpp"
 #include "check/shown_keys.hpp"
 #include "text/fixed_keys.hpp"
 
@@ -31,10 +32,6 @@ std::string joined(const std::vector<std::string>& items) {
         text += (text.empty() ? "" : ", ") + item;
     }
     return text;
-}
-
-bool contains(const std::vector<std::string>& keys, std::string_view key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 // What a space or tab at an end of `key` does, or an empty text when it has none.

@@ -153,13 +153,9 @@ void gather(std::string_view bytes) {
 // destination alive, so that the expansion stops. Only a hand-over can give a destination
 // up, so a piece that fits behind the gathered text needs no question.
 bool gather_piece(std::string_view piece) {
-    if (piece.size() <= gathered_room - channel.used) {
-        std::memcpy(channel.gathered.data() + channel.used, piece.data(), piece.size());
-        channel.used += piece.size();
-        return true;
-    }
+    const bool hands_over = piece.size() > gathered_room - channel.used;
     gather(piece);
-    return output_alive();
+    return !hands_over || output_alive();
 }
 
 void gather_byte(char byte) {
