@@ -1,15 +1,22 @@
 #include "driver/keyboard.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "base/message_line.hpp"
 #include "text/output_channel.hpp"
 
-int read_answer() {
-    // Nobody can answer a question that did not reach the screen: the input is left unread
-    // for whoever reads it next.
-    if (!flush_screen()) {
-        return no_character;
-    }
+namespace {
+
+// Whether the person at the keyboard needs telling what a read waits for: the prompt went
+// to a file or a pipe, where they cannot see it, and a note on standard error can reach them.
+bool prompt_out_of_sight() {
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) != 1 && isatty(STDERR_FILENO) == 1;
+}
+
+// Reads one line and returns its last character, or no_character.
+int read_line() {
     int last = no_character;
     for (;;) {
         const int ch = std::getchar();
@@ -20,8 +27,39 @@ int read_answer() {
     }
 }
 
-void wait_for_key() {
-    if (flush_screen()) {
-        std::getchar();
+}  // namespace
+
+int read_answer() {
+    // Nobody can answer a question that did not reach the screen: the input is left unread
+    // for whoever reads it next.
+    if (!flush_screen()) {
+        return no_character;
     }
+    if (prompt_out_of_sight()) {
+        message_line().text(
+            "waiting for an answer (y rolls again); the question went to standard output");
+    }
+    return read_line();
+}
+
+void wait_for_enter_to_end() {
+    if (!flush_screen()) {
+        return;
+    }
+    // Said wherever someone types, whatever the screen is: the lines before it, on standard
+    // error, told what went wrong.
+    if (isatty(STDIN_FILENO) == 1) {
+        message_line().text("press Enter to end");
+    }
+    read_line();
+}
+
+void wait_for_key() {
+    if (!flush_screen()) {
+        return;
+    }
+    if (prompt_out_of_sight()) {
+        message_line().text("waiting for Enter; the prompt went to standard output");
+    }
+    std::getchar();
 }

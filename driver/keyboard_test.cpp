@@ -47,4 +47,13 @@ TEST(WaitForKey, TakesExactlyOneCharacter) {
     EXPECT_EQ(read_answer(), no_character);
 }
 
+TEST(WaitForEnterToEnd, TakesOneWholeLine) {
+    feed_stdin("xy\nz\n");
+    wait_for_enter_to_end();
+    EXPECT_EQ(read_answer(), 'z');
+    feed_stdin("no line end");
+    wait_for_enter_to_end();  // the end of input ends the wait
+    EXPECT_EQ(read_answer(), no_character);
+}
+
 }  // namespace

@@ -92,7 +92,4 @@ void report_load_failure(const read_outcome& outcome) {
     if (!string_file_exists(outcome)) {
         say_shipped_copies();
     }
-    if (isatty(STDIN_FILENO) == 1) {
-        message_line().text("press Enter to end");
-    }
 }

@@ -10,5 +10,5 @@
 // holds CR LF pairs, that each pair counts twice and the command that makes them LF; when
 // there is no string file at all, the command that copies each shipped string file found on
 // this machine (or that none was found), but never for one that is there and refused, which
-// a copy would overwrite; when standard input is a terminal, that Enter ends the run.
+// a copy would overwrite.
 void report_load_failure(const read_outcome& outcome);

@@ -64,7 +64,7 @@ int run_program(int argc, char** argv) {
     int status = 0;
     if (load_string_table(string_file_name) == 0) {
         report_load_failure(loaded_table.file);
-        read_answer();
+        wait_for_enter_to_end();
         status = 1;
     } else if (parse_options(argc, argv) == 0) {
         run_passes();

@@ -56,7 +56,9 @@ DEVNULL = "/dev/null"
 FULL = "/dev/full"
 PIPE_AT_END = "pipe at its end"  # stdin: a pipe whose writer closes at once
 DIRECTORY = "a directory"        # stdin: the scratch folder itself
-TERMINAL = "terminal"            # stdout: a pseudo-terminal; stdin: one with a keyboard
+TERMINAL = "terminal"            # stdout: a pseudo-terminal; stdin: one with a keyboard;
+# stderr: the terminal of stdin, else that of stdout, else one of its own (see run)
+FILE = "a file"                  # stdout: a regular file, not in the scratch folder
 # stdout: a pseudo-terminal that is closed once the program has shown something on it, as
 # when its window goes away; what it showed is the result's stdout
 HANGUP = "terminal that closes"
@@ -354,7 +356,7 @@ class Result:
     status: object = None  # the exit status, negative for a signal; None when it was stopped
     hung: bool = False     # the harness stopped the run: it ran too long or wrote too much
     stopped: str = ""      # why, as a problem of the run's case
-    waited_for_keys: bool = False  # the program still ran when keys were typed (see run)
+    waited_for_keys: bool = False  # the program still ran whenever keys were typed (see run)
     missed_prompt: bytes = None    # the first prompt of a dialogue that never showed (see run)
     # How far the run read a stdin given as bytes: the offset it left in the file, which
     # the run shares with the harness (None for every other stdin).
@@ -494,20 +496,29 @@ def _reader(fd, chunks, budget, arrived=None):
     return thread
 
 
-def _type_when_asked(proc, keyboard, keys, err_chunks, arrived, deadline):
-    """Types keys[1] on the terminal `keyboard` once keys[0] has appeared on stderr (never, if
-    it does not before the deadline). Returns whether the program was still running then."""
-    prompt, typed = keys
-    with arrived:
-        while prompt not in b"".join(err_chunks) and (not err_chunks or err_chunks[-1]):
-            if not arrived.wait(deadline - time.monotonic()):
-                return False
-        if prompt not in b"".join(err_chunks):
+def _type_when_asked(proc, keyboard, keys, chunks, arrived, deadline):
+    """Types each (prompt, typed) pair's keys on the terminal `keyboard` once its prompt has
+    appeared in `chunks` (what the program wrote where it prompts) after the prompt before;
+    none after a prompt that does not appear before the deadline. Returns whether the program
+    was still running at each typing."""
+    seen = 0  # where the next prompt is looked for
+    for prompt, typed in keys:
+        with arrived:
+            while True:
+                at = b"".join(chunks).find(prompt, seen)
+                if at >= 0 or (chunks and not chunks[-1]):
+                    break
+                if not arrived.wait(max(0, deadline - time.monotonic())):
+                    break
+        if at < 0:
             return False
-    time.sleep(_TYPING_GRACE)
-    waiting = proc.poll() is None
-    os.write(keyboard, typed)
-    return waiting
+        seen = at + len(prompt)
+        time.sleep(_TYPING_GRACE)
+        waiting = proc.poll() is None
+        os.write(keyboard, typed)
+        if not waiting:
+            return False
+    return True
 
 
 def _answer_when_asked(proc, dialogue, out_chunks, arrived, deadline):
@@ -547,12 +558,17 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
 
     setup: files to make in the scratch folder (see write_files), or a function of its path.
     stdin, stdout, stderr: how each stream is connected (see the names above); a stdin and a
-    stdout that are both TERMINAL are one terminal.
+    stdout that are both TERMINAL are one terminal, and a stderr that is TERMINAL is that of
+    stdin, else that of stdout, else one of its own. A TERMINAL stdout's screen is the
+    result's stdout (stderr's lines included, where it is the same terminal); otherwise a
+    TERMINAL stderr's screen is the result's stderr. A FILE stdout's bytes are its stdout.
     open_files: a limit on open descriptors for the run (0: none).
     file_size: a limit in bytes on the size of a file the run writes (0: none); SIGXFSZ is
     ignored then, so a write past it fails with EFBIG.
-    keys: with stdin TERMINAL, (prompt, typed): `typed` is typed on it once `prompt` has
-    appeared on stderr; Result.waited_for_keys tells whether the program still ran then.
+    keys: with stdin TERMINAL, (prompt, typed), or a list of such pairs: `typed` is typed on
+    it once `prompt` has appeared on stderr (on its terminal, where it is TERMINAL) after the
+    prompt of the pair before; Result.waited_for_keys tells whether the program still ran
+    each time.
     failing_write: (stream, n): the n-th write of that stream fails (see run_environment).
     dialogue: (prompt, answer) pairs: standard input and output are pipes, and each answer is
     written once its prompt has shown on standard output, as a front end or an expect script
@@ -591,6 +607,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             for fd in to_close:
                 os.close(fd)
 
+        if keys and isinstance(keys[0], bytes):
+            keys = [keys]
         opened = []  # what this process opened for the child and closes after it
         slaves = []  # the terminals' slave sides, which it closes once the child holds them
         master = None    # the terminal side this process reads the screen from
@@ -624,9 +642,20 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             elif stdout in (TERMINAL, HANGUP):
                 master, stdout_stream = terminal_pair()
                 slaves.append(stdout_stream)
+            elif stdout == FILE:
+                stdout_stream = tempfile.TemporaryFile()
+                opened.append(stdout_stream)
             else:
                 stdout_stream = subprocess.PIPE  # also replaced in the child when closed
-            stderr_stream = subprocess.PIPE if stderr == PIPE else subprocess.DEVNULL
+            if stderr != TERMINAL:
+                stderr_stream = subprocess.PIPE if stderr == PIPE else subprocess.DEVNULL
+            elif keyboard is not None:
+                master, stderr_stream = keyboard, stdin_stream
+            elif stdout == TERMINAL:
+                stderr_stream = stdout_stream
+            else:
+                master, stderr_stream = terminal_pair()
+                slaves.append(stderr_stream)
             # A preexec function is unsafe in a threaded caller: only where it has work.
             proc = subprocess.Popen(command, cwd=scratch,
                                     env=env,
@@ -647,7 +676,12 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                 os.close(master)
                 master = None
                 screen_chunks.append(b"")  # what the screen showed ends here
-            readers = [_reader(master, screen_chunks, budget)] if master is not None else []
+            # Keys are typed once their prompt shows where the program writes it: stderr, or
+            # the terminal that stderr is on.
+            prompted_on = screen_chunks if stderr == TERMINAL else err_chunks
+            readers = ([_reader(master, screen_chunks, budget,
+                                arrived if stderr == TERMINAL else None)]
+                       if master is not None else [])
             if proc.stdout:
                 readers.append(_reader(proc.stdout.fileno(), out_chunks, budget,
                                        arrived if dialogue is not None else None))
@@ -659,7 +693,7 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                 result.missed_prompt = _answer_when_asked(proc, dialogue, out_chunks, arrived,
                                                           deadline)
             if keys:
-                result.waited_for_keys = _type_when_asked(proc, keyboard, keys, err_chunks,
+                result.waited_for_keys = _type_when_asked(proc, keyboard, keys, prompted_on,
                                                           arrived, deadline)
             try:
                 proc.wait(timeout=max(0, deadline - time.monotonic()))
@@ -682,9 +716,17 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                 result.stdin_read = os.lseek(stdin_stream.fileno(), 0, os.SEEK_CUR)
             if result.hung and label is not None:
                 print(f"STOPPED {label}: {result.stopped}", flush=True)
-            out = b"".join(screen_chunks if stdout in (TERMINAL, HANGUP) else out_chunks)
+            if stdout in (TERMINAL, HANGUP):
+                out = b"".join(screen_chunks)
+            elif stdout == FILE:
+                stdout_stream.seek(0)
+                out = stdout_stream.read()
+            else:
+                out = b"".join(out_chunks)
             result.stdout = unnamed(out, top)
-            result.stderr = unnamed(b"".join(err_chunks), top)
+            screen_is_stderr = stderr == TERMINAL and stdout != TERMINAL
+            result.stderr = unnamed(b"".join(screen_chunks if screen_is_stderr else err_chunks),
+                                    top)
             result.status = None if result.hung else proc.returncode
         finally:
             for stream in opened:
