@@ -8,7 +8,7 @@ its reference, a loop device as the string file (skipped where none can be attac
 that loses a write (the failing-writes library) and a closed standard output with no
 descriptor to fill it.
 
-    python3 check_table.py --kavlor build/kavlor --kavlor-check build/check/kavlor-check \\
+    python3 check_table.py --kavlor build/kavlor --kavlor-check build/kavlor-check \\
         --fake-time-lib build/tests/libfake_time.so \\
         --failing-writes-lib build/tests/libfailing_writes.so
 """
