@@ -17,6 +17,7 @@ scripts/install-deps command runs with --dry-run.
 Usage: tests/readme_commands.py [SOURCE_DIR]   (default: the tree this script is in)
 """
 
+import fnmatch
 import json
 import os
 import re
@@ -77,20 +78,67 @@ def shell_blocks(readme):
     return blocks
 
 
+def ignore_rules(source):
+    """The rules of the tree's .gitignore, each as (the parts of its pattern, whether it is
+    anchored to the top, whether it takes folders only). Stops with a message at a rule that
+    git reads otherwise than this simple reader would."""
+    path = source / ".gitignore"
+    rules = []
+    for line in path.read_text().splitlines() if path.exists() else []:
+        if not line.strip() or line.startswith("#"):
+            continue
+        if line.startswith("!") or "**" in line or "\\" in line or line != line.strip():
+            sys.exit(f".gitignore: {line!r}: a rule that only git can follow; "
+                     "run this from a git checkout")
+        folders_only = line.endswith("/")
+        pattern = line.rstrip("/")
+        # A slash before the end anchors the pattern to the top, as in git.
+        rules.append((pattern.lstrip("/").split("/"), "/" in pattern, folders_only))
+    return rules
+
+
+def ignored(relative, is_folder, rules):
+    """Whether one of the rules ignores the file or folder at the relative Path."""
+    for pattern, anchored, folders_only in rules:
+        if folders_only and not is_folder:
+            continue
+        if anchored:
+            if len(relative.parts) == len(pattern) and all(
+                    fnmatch.fnmatchcase(part, p) for part, p in zip(relative.parts, pattern)):
+                return True
+        elif fnmatch.fnmatchcase(relative.name, pattern[0]):
+            return True
+    return False
+
+
+def files_of_tree(source):
+    """The files of a tree that is no git checkout (an unpacked source tarball), as relative
+    Paths: all but what its .gitignore ignores, so that it gives what a clone gives."""
+    rules = ignore_rules(source)
+    found = []
+    for folder, folders, names in os.walk(source):
+        here = Path(folder).relative_to(source)
+        # A link to a folder is copied as a link, as git keeps it.
+        links = [f for f in folders if (Path(folder) / f).is_symlink()]
+        folders[:] = sorted(f for f in folders if f not in links and f != ".git"
+                            and not ignored(here / f, True, rules))
+        found += [here / name for name in sorted(names + links)
+                  if not ignored(here / name, False, rules)]
+    return found
+
+
 def copy_tree(source, target):
-    """Copies the files a clone has (what git tracks, and new files it does not ignore)."""
+    """Copies the files a clone has: what git tracks, and new files it does not ignore; from
+    a tree that is no git checkout, every file its .gitignore does not ignore."""
     listed = None
-    if shutil.which("git"):
+    if (source / ".git").exists() and shutil.which("git"):
         result = subprocess.run(["git", "-C", str(source), "ls-files", "-z", "--cached",
                                  "--others", "--exclude-standard"],
                                 capture_output=True, stdin=subprocess.DEVNULL)
         if result.returncode == 0:
             listed = [Path(p) for p in result.stdout.decode().split("\0") if p]
     if listed is None:
-        # Not a git checkout: everything but the build folders.
-        shutil.copytree(source, target, symlinks=True,
-                        ignore=shutil.ignore_patterns("build*", ".git", "__pycache__"))
-        return
+        listed = files_of_tree(source)
     for relative in listed:
         origin = source / relative
         if not origin.exists() and not origin.is_symlink():
