@@ -49,7 +49,8 @@ constexpr std::uint64_t eighth_byte = std::uint64_t{0xFF} << 56;
 void resolve_known_keys(std::span<const key_name> names) {
     known_key_texts& known = loaded_table.known;
     known.names = names;
-    const std::size_t count = std::min(names.size(), known_key_slots);
+    known.resolved = std::min(names.size(), known_key_slots);
+    const std::size_t count = known.resolved;
     // The known keys in the order of their bytes, so that an entry's key is found by halving.
     std::array<std::pair<std::uint64_t, key_number>, known_key_slots> by_bytes{};
     for (std::size_t k = 0; k < count; ++k) {
@@ -82,13 +83,23 @@ void resolve_known_keys(std::span<const key_name> names) {
     }
 }
 
+// texts_of, for the lookups of this file. Inline: ten lookups a profile start here.
+inline std::span<const std::string_view> resolved_texts(key_number key) {
+    const known_key_texts& known = loaded_table.known;
+    if (key >= known.resolved) {
+        return {};
+    }
+    return std::span(known.texts)
+        .subspan(known.first[key], known.first[key + 1u] - known.first[key]);
+}
+
 // Writes the fallback in the place of `missed`, the key without an entry, and notes that key
 // (none for a help topic, whose lack is the user's typo, not the file's).
 void show_fallback(std::string_view missed) {
     if (!missed.empty()) {
         note_missing_key(missed);
     }
-    const std::span<const std::string_view> texts = texts_of(key_fallback);
+    const std::span<const std::string_view> texts = resolved_texts(key_fallback);
     if (texts.empty()) {
         out_line("Error: String not Found");
     }
@@ -144,7 +155,7 @@ std::span<const std::string_view> texts_of(key_number key) {
 }
 
 void show_string(key_number key) {
-    const std::span<const std::string_view> texts = texts_of(key);
+    const std::span<const std::string_view> texts = resolved_texts(key);
     if (texts.empty()) {
         show_fallback(name_of(key));
     }
@@ -154,7 +165,7 @@ void show_string(key_number key) {
 }
 
 void show_string_format(key_number key, const char* argument) {
-    const std::span<const std::string_view> texts = texts_of(key);
+    const std::span<const std::string_view> texts = resolved_texts(key);
     if (texts.empty()) {
         show_fallback(name_of(key));
     }

@@ -32,8 +32,10 @@ struct string_entry {
 struct known_key_texts {
     std::array<std::string_view, entry_slots> texts{};
     std::array<std::uint16_t, known_key_slots + 1> first{};
-    // The list the table was loaded with; the keys beyond known_key_slots are not resolved.
+    // The list the table was loaded with, and how many of its keys were resolved: those
+    // beyond known_key_slots are not.
     std::span<const key_name> names;
+    std::size_t resolved = 0;
 };
 
 // Everything the loaded table is. There is only ever the one below: the functions of this
