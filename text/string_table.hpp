@@ -62,12 +62,12 @@ inline constexpr const char* string_file_name = "kavlor.str";
 
 // Reads the string file at `path` (the program's is string_file_name, in the working
 // directory) into the process-wide table, replacing what it held, and finds the entries of
-// each key of `known` (which must outlive the table and begin with fixed_key_names, in their
-// order, so that the fallback is found). Prints nothing: the messages of a failed load are the
-// driver's. Returns 1 when the table is loaded (the reader found at least one line break and
-// no failure), and loaded_table.path is then `path`; returns 0 otherwise, and the table then
-// has no entries and the path is empty. Either way loaded_table.file says what the reader
-// found.
+// each key of `known`: each key once, the list outliving the table and beginning with
+// fixed_key_names in their order, so that the fallback is found. Prints nothing: the
+// messages of a failed load are the driver's. Returns 1 when the table is loaded (the reader
+// found at least one line break and no failure), and loaded_table.path is then `path`;
+// returns 0 otherwise, and the table then has no entries and the path is empty. Either way
+// loaded_table.file says what the reader found.
 int load_string_table(const char* path, std::span<const key_name> known);
 
 // Frees the process-wide table's text, forgets its path and the keys it had no entry for;
