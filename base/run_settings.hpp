@@ -8,8 +8,6 @@ struct run_settings {
     std::int32_t count = 1;
     bool upp_given = false;
     bool alt_mode = false;
-    // Some -o could not be opened; the run goes on, but must not end with success.
-    bool open_failed = false;
 };
 
 // The one instance, process-wide for the whole run.

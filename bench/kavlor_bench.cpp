@@ -1,6 +1,5 @@
 // Where the time of a bulk run goes: loading the string file, one keyed lookup, one profile
-// step, the score's format expansion, and the dice on their own for comparison; and, among the
-// context printed first, how many keys of each shipped string file share a tag.
+// step, the score's format expansion, and the dice on their own for comparison.
 //
 // Output goes into memory: the channel's file destination is a memory stream, quiet is on, and
 // every iteration rewinds the stream so it never grows.
@@ -11,9 +10,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +18,7 @@
 #include "profile/profile_report.hpp"
 #include "profile/profile_roll.hpp"
 #include "profile/profile_state.hpp"
+#include "profile/rating_keys.hpp"
 #include "text/format_expansion.hpp"
 #include "text/output_channel.hpp"
 #include "text/string_table.hpp"
@@ -73,10 +70,10 @@ private:
 };
 
 // A string file of `entries` lines, each an entry, shaped like the shipped one: a zz3
-// fallback first, then rating keys (prefix and value) with a line of text each. The entry before
-// the last one has the key lookup_hit_key, found nowhere else; lookup_miss_key is found nowhere.
-constexpr const char* lookup_hit_key = "tl99";
-constexpr const char* lookup_miss_key = "tl98";
+// fallback first, then rating keys (prefix and value 0 to 14) with a line of text each. The
+// entry before the last one has the key tl15, found nowhere else; cd70 is found nowhere.
+const key_number lookup_hit_key = rating_key(slot_tl, 15);
+const key_number lookup_miss_key = rating_key(slot_cd, 70);
 
 std::string lookup_fixture(int entries) {
     static constexpr std::array<const char*, 9> prefixes = {"dr", "al", "dv", "st", "ld",
@@ -85,10 +82,10 @@ std::string lookup_fixture(int entries) {
     for (int i = 1; i < entries; ++i) {
         std::string key;
         if (i == entries - 2) {
-            key = lookup_hit_key;
+            key = "tl15";
         } else {
             key = std::string(prefixes[static_cast<std::size_t>(i) % prefixes.size()]) +
-                  std::to_string(i % 16);
+                  std::to_string(i % 15);
         }
         file += ":" + key + ":Some words about " + key + ", about as long as the real ones.\n";
     }
@@ -107,7 +104,7 @@ bool load_fixture(const std::string& contents) {
     bool loaded = false;
     if (f != nullptr) {
         const bool written = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
-        loaded = std::fclose(f) == 0 && written && load_string_table(path.c_str()) == 1;
+        loaded = std::fclose(f) == 0 && written && load_string_table(path.c_str(), known_keys) == 1;
         std::remove(path.c_str());
     }
     rmdir(folder);
@@ -116,7 +113,7 @@ bool load_fixture(const std::string& contents) {
 
 void BM_load_shipped_string_file(benchmark::State& state) {
     for (auto _ : state) {
-        if (load_string_table(shipped_string_file) != 1) {
+        if (load_string_table(shipped_string_file, known_keys) != 1) {
             state.SkipWithError("cannot load the shipped kavlor.str");
             break;
         }
@@ -127,14 +124,14 @@ void BM_load_shipped_string_file(benchmark::State& state) {
 BENCHMARK(BM_load_shipped_string_file);
 
 // One show_string against a table of state.range(0) entries; range(1) is 1 for the key near
-// the end, 0 for a key without an entry (which scans again for the zz3 fallback).
+// the end, 0 for a key without an entry (which shows the zz3 fallback).
 void BM_lookup(benchmark::State& state) {
     memory_output out;
     if (!load_fixture(lookup_fixture(static_cast<int>(state.range(0))))) {
         state.SkipWithError("cannot load the lookup fixture");
         return;
     }
-    const char* key = state.range(1) == 1 ? lookup_hit_key : lookup_miss_key;
+    const key_number key = state.range(1) == 1 ? lookup_hit_key : lookup_miss_key;
     for (auto _ : state) {
         show_string(key);
         out.next();
@@ -144,7 +141,7 @@ void BM_lookup(benchmark::State& state) {
 BENCHMARK(BM_lookup)->ArgNames({"entries", "hit"})->ArgsProduct({{20, 190, 298}, {1, 0}});
 
 bool load_shipped(benchmark::State& state) {
-    if (load_string_table(shipped_string_file) != 1) {
+    if (load_string_table(shipped_string_file, known_keys) != 1) {
         state.SkipWithError("cannot load the shipped kavlor.str");
         return false;
     }
@@ -240,40 +237,12 @@ void BM_out_line(benchmark::State& state) {
 }
 BENCHMARK(BM_out_line);
 
-// How many keys of the string file at `path` share their tag with another key, of how many: a
-// lookup of such a key compares the keys of both, which costs time but never changes what it
-// finds. Returns "" when the file does not load.
-std::string shared_tags(const char* path) {
-    if (load_string_table(path) != 1) {
-        return "";
-    }
-    std::map<std::uint16_t, std::set<std::string>> keys_by_tag;
-    std::size_t keys = 0;
-    for (std::int32_t i = 0; i < loaded_table.entry_count; ++i) {
-        const char* key = loaded_table.entries[static_cast<std::size_t>(i)].key;
-        keys += keys_by_tag[make_lookup_key(key).tag].insert(key).second ? 1 : 0;
-    }
-    release_string_table();
-    std::size_t sharing = 0;
-    for (const auto& [tag, owners] : keys_by_tag) {
-        sharing += owners.size() > 1 ? owners.size() : 0;
-    }
-    return std::to_string(sharing) + " of " + std::to_string(keys) + " keys";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
-    }
-    // The shipped files as the figures' context: keys that share a tag make lookups slower.
-    for (const char* path : shipped_string_files) {
-        const std::string figure = shared_tags(path);
-        const std::string name = std::filesystem::path(path).filename().string();
-        benchmark::AddCustomContext("keys that share a tag, " + name,
-                                    figure.empty() ? "the file does not load" : figure);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,7 +9,7 @@ std::vector<file_line> loaded_lines() {
     const read_outcome& file = loaded_table.file;
     std::int32_t entry = 0;
     std::int64_t number = 1;
-    for (std::int32_t i = 0; i < loaded_table.line_count; ++i) {
+    for (std::int32_t i = 0; i < loaded_table.file.code; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         const char* start = loaded_table.line_table[slot];
         file_line line;

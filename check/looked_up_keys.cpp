@@ -33,12 +33,11 @@ std::size_t shipped_rank(std::string_view key) {
 }  // namespace
 
 std::vector<std::string> looked_up_keys() {
-    std::vector<std::string> keys(std::begin(fixed_keys), std::end(fixed_keys));
-    for_each_rating_key(
-        [](const char* key, void* context) {
-            static_cast<std::vector<std::string>*>(context)->emplace_back(key);
-        },
-        &keys);
+    std::vector<std::string> keys;
+    for (const key_name& name : known_keys) {
+        keys.emplace_back(key_text(name));
+    }
+    keys.emplace_back(key_help);
     // The program's own order keeps each family in rising numbers, and a stable sort keeps it.
     std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
         return shipped_rank(a) < shipped_rank(b);

@@ -7,6 +7,7 @@
 #include "check/line_findings.hpp"
 #include "check/report_lines.hpp"
 #include "check/shown_keys.hpp"
+#include "profile/rating_keys.hpp"
 #include "text/string_table.hpp"
 
 namespace {
@@ -36,7 +37,7 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 bool take_reference(const char* path, reference_file& reference, read_outcome& outcome) {
-    const bool loaded = load_string_table(path) != 0;
+    const bool loaded = load_string_table(path, known_keys) != 0;
     outcome = loaded_table.file;
     reference.name = printable_name(path);
     reference.entries = loaded ? loaded_entries_by_line() : std::vector<numbered_entry>{};

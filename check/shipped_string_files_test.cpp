@@ -16,6 +16,7 @@
 #include "check/utf8_width.hpp"
 #include "profile/dice.hpp"
 #include "profile/profile_report.hpp"
+#include "profile/rating_keys.hpp"
 #include "tests/support/capture.hpp"
 #include "tests/support/checked_report.hpp"
 #include "tests/support/source_tree.hpp"
@@ -136,8 +137,8 @@ TEST(ShippedStringFiles, EveryRolledProfileShowsItsTexts) {
         for (const bool alt : {false, true}) {
             SCOPED_TRACE(path + (alt ? ", alternative mode" : ""));
             captured_output out;
-            ASSERT_EQ(load_string_table(path.c_str()), 1);
-            show_string("zz3");
+            ASSERT_EQ(load_string_table(path.c_str(), known_keys), 1);
+            show_string(key_fallback);
             const std::string fallback = out.text();
             const std::vector<std::string_view> fallback_lines = lines_of(fallback);
             ASSERT_FALSE(fallback_lines.empty());

@@ -120,7 +120,7 @@ void add_score_line(line_findings& findings, const std::vector<numbered_entry>& 
 int check_string_file(const char* path, std::FILE* out, const reference_file* reference) {
     const std::string name = printable_name(path);
     // Once, through the program's own reader and loader, which print nothing of their own.
-    const bool loaded = load_string_table(path) != 0;
+    const bool loaded = load_string_table(path, known_keys) != 0;
     const read_outcome& file = loaded_table.file;
     if (!loaded) {
         reason_words words;

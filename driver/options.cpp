@@ -51,7 +51,8 @@ bool open_output_file_of(const char* path) {
 
 }  // namespace
 
-int carry_out_options(const option_requests& requests) {
+options_outcome carry_out_options(const option_requests& requests) {
+    options_outcome outcome;
     bool help_requested = false;
     bool quiet_requested = false;
     help_topic topic{};
@@ -66,7 +67,7 @@ int carry_out_options(const option_requests& requests) {
                 break;
             case option_kind::output_file:
                 if (!open_output_file_of(request.value)) {
-                    settings.open_failed = true;
+                    outcome.open_failed = true;
                 }
                 break;
             case option_kind::quiet:
@@ -85,16 +86,13 @@ int carry_out_options(const option_requests& requests) {
         turn_screen_off();  // only while an output file is open
     }
     if (!help_requested) {
-        return 0;
+        return outcome;
     }
     show_help(topic.data());
     if (!output_file_open()) {
         out_line("\n");
         prompt_and_wait();
     }
-    return 1;
-}
-
-int parse_options(int argc, char** argv) {
-    return carry_out_options(read_command_line(argc, argv));
+    outcome.help_shown = true;
+    return outcome;
 }

@@ -3,13 +3,18 @@
 
 #include "driver/command_line.hpp"
 
+// What carrying out the options came to, for the rest of the run.
+struct options_outcome {
+    // -h showed help: the run ends without passes.
+    bool help_shown = false;
+    // Some -o file was not opened: the run goes on, but must not end with success.
+    bool open_failed = false;
+};
+
 // Carries out `requests` in their order: fills the settings and the current code, and opens
 // each -o file when its turn comes; a file that cannot be opened is reported on the screen,
 // followed by a wait for a key, before the next request. After the last request, -s turns
 // the screen off if a file is open by then, and -h shows the help of the last -h's topic,
-// followed by a wait when no file received it. Never ends the process. Returns 1 when help
-// was shown, 0 otherwise.
-int carry_out_options(const option_requests& requests);
-
-// carry_out_options of what read_command_line finds in argv[1..argc-1]; returns its result.
-int parse_options(int argc, char** argv);
+// followed by a wait when no file received it. Never ends the process. Returns what came of
+// it.
+options_outcome carry_out_options(const option_requests& requests);

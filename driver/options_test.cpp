@@ -8,6 +8,7 @@
 
 #include "base/run_settings.hpp"
 #include "profile/profile_state.hpp"
+#include "profile/rating_keys.hpp"
 #include "tests/support/capture.hpp"
 #include "text/output_channel.hpp"
 #include "text/string_table.hpp"
@@ -35,7 +36,7 @@ std::vector<char*> argv_of(std::vector<std::string>& args, const std::string& fo
 }
 
 struct parsed {
-    int result = 0;
+    options_outcome outcome;
     std::string screen;
     std::string errors;      // standard error, with the folder shown as "DIR/"
     std::string stdin_left;  // what the option step left unread
@@ -51,16 +52,17 @@ struct parsed {
 // so that -o is seen to guard the file that was loaded.
 parsed parse(std::vector<std::string> args, const std::string& input, const temp_dir& dir) {
     reset_program_state();
-    EXPECT_EQ(load_string_table(dir.write("texts.str", fixture).c_str()), 1);
+    EXPECT_EQ(load_string_table(dir.write("texts.str", fixture).c_str(), known_keys), 1);
     feed_stdin(input);
     std::vector<char*> argv = argv_of(args, dir.path());
     parsed p;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    p.result = parse_options(static_cast<int>(args.size() + 1), argv.data());
-    flush_screen();
+    p.outcome =
+        carry_out_options(read_command_line(static_cast<int>(args.size() + 1), argv.data()));
+    // The screen takes a prompt unless it is off: nothing here makes its writes fail.
+    p.quiet = !flush_screen();
     p.to_file = output_file_open();
-    p.quiet = !screen_on();
     p.lost = !report_output_losses();
     p.screen = testing::internal::GetCapturedStdout();
     p.errors = replaced(testing::internal::GetCapturedStderr(), dir.path() + "/", "DIR/");
@@ -102,14 +104,17 @@ TEST(ParseOptions, SettingsAndTheCode) {
         std::vector<std::string> args = r.args;
         std::vector<char*> argv = argv_of(args, "");
         testing::internal::CaptureStdout();
-        EXPECT_EQ(parse_options(static_cast<int>(args.size() + 1), argv.data()), 0) << name;
+        const options_outcome outcome =
+            carry_out_options(read_command_line(static_cast<int>(args.size() + 1), argv.data()));
+        EXPECT_FALSE(outcome.help_shown) << name;
+        EXPECT_FALSE(outcome.open_failed) << name;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << name;
         EXPECT_EQ(settings.count, r.count) << name;
         EXPECT_EQ(settings.alt_mode, r.alt_mode) << name;
         EXPECT_EQ(settings.upp_given, r.upp_given) << name;
         EXPECT_EQ(std::string(current_profile.upp.data(), upp_length), r.upp) << name;
         EXPECT_FALSE(output_file_open()) << name;
-        EXPECT_TRUE(screen_on()) << name;
+        EXPECT_TRUE(flush_screen()) << name;
     }
     reset_program_state();
 }
@@ -162,12 +167,12 @@ TEST(ParseOptions, OutputFilesAndQuiet) {
         const std::string name = testing::PrintToString(r.args);
         temp_dir dir;
         const parsed p = parse(r.args, r.input, dir);
-        EXPECT_EQ(p.result, 0) << name;
+        EXPECT_FALSE(p.outcome.help_shown) << name;
         EXPECT_EQ(p.screen, r.screen) << name;
         EXPECT_EQ(p.errors, r.errors) << name;
         EXPECT_EQ(p.to_file, r.to_file) << name;
         EXPECT_EQ(p.quiet, r.quiet) << name;
-        EXPECT_EQ(p.after.open_failed, r.open_failed) << name;
+        EXPECT_EQ(p.outcome.open_failed, r.open_failed) << name;
         EXPECT_EQ(p.stdin_left, r.stdin_left) << name;
     }
 }
@@ -214,7 +219,7 @@ TEST(ParseOptions, Help) {
     for (const row& r : rows) {
         const std::string name = testing::PrintToString(r.args);
         const parsed p = parse(r.args, r.input, dir);
-        EXPECT_EQ(p.result, 1) << name;
+        EXPECT_TRUE(p.outcome.help_shown) << name;
         EXPECT_EQ(p.screen, r.screen) << name;
         EXPECT_EQ(p.stdin_left, r.stdin_left) << name;
     }
@@ -223,7 +228,7 @@ TEST(ParseOptions, Help) {
 TEST(ParseOptions, HelpIntoAFileDoesNotWait) {
     temp_dir dir;
     const parsed shown = parse({"-h", "-oDIR/help"}, "x", dir);
-    EXPECT_EQ(shown.result, 1);
+    EXPECT_TRUE(shown.outcome.help_shown);
     EXPECT_EQ(shown.screen, "help\nmore\n");
     EXPECT_EQ(shown.stdin_left, "x");
     EXPECT_EQ(read_file(dir.file("help")), "help\nmore\n");

@@ -12,6 +12,7 @@
 #include "driver/options.hpp"
 #include "profile/dice.hpp"
 #include "profile/profile_report.hpp"
+#include "profile/rating_keys.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/output_channel.hpp"
 #include "text/string_table.hpp"
@@ -62,17 +63,20 @@ int run_program(int argc, char** argv) {
     }
     seed_dice(static_cast<unsigned>(std::time(nullptr)));
     int status = 0;
-    if (load_string_table(string_file_name) == 0) {
+    if (load_string_table(string_file_name, known_keys) == 0) {
         report_load_failure(loaded_table.file);
         wait_for_enter_to_end();
         status = 1;
-    } else if (parse_options(argc, argv) == 0) {
-        run_passes();
+    } else {
+        const options_outcome options = carry_out_options(read_command_line(argc, argv));
+        if (!options.help_shown) {
+            run_passes();
+        }
+        if (options.open_failed) {
+            status = 1;
+        }
     }
     report_missing_keys();
-    if (settings.open_failed) {
-        status = 1;
-    }
     close_output_file();
     release_string_table();
     if (!report_output_losses()) {

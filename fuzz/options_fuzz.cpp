@@ -19,6 +19,7 @@
 #include "profile/dice.hpp"
 #include "profile/profile_report.hpp"
 #include "profile/profile_state.hpp"
+#include "profile/rating_keys.hpp"
 #include "text/output_channel.hpp"
 #include "text/string_table.hpp"
 
@@ -114,7 +115,7 @@ std::vector<std::string> arguments_of(std::string_view input, bool& opens_files)
 
 // The rule every later write depends on: some destination takes the text.
 void check_settings() {
-    if (!screen_on() && !output_file_open()) {
+    if (!output_alive()) {
         __builtin_trap();
     }
 }
@@ -180,7 +181,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     const bool written =
         std::fwrite(fixed_strings.data(), 1, fixed_strings.size(), file) == fixed_strings.size();
-    if (std::fclose(file) != 0 || !written || load_string_table(string_file.c_str()) != 1) {
+    if (std::fclose(file) != 0 || !written ||
+        load_string_table(string_file.c_str(), known_keys) != 1) {
         std::abort();
     }
     empty_output_folder();
@@ -202,9 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same dice for the same input, so that a finding repeats.
     seed_dice(1);
-    const int help_shown = parse_options(static_cast<int>(argv.size() - 1), argv.data());
+    const options_outcome outcome =
+        carry_out_options(read_command_line(static_cast<int>(argv.size() - 1), argv.data()));
     check_settings();
-    if (help_shown == 0) {
+    if (!outcome.help_shown) {
         profile_step();
     }
     reset_run(opens_files);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/run_settings.hpp"
+#include "profile/rating_keys.hpp"
 #include "text/fixed_keys.hpp"
 #include "text/format_expansion.hpp"
 #include "text/output_channel.hpp"
@@ -25,11 +27,8 @@ namespace {
 // The score argument is always short: a digit, a point and a digit.
 constexpr const char* score_argument = "3.7";
 
-// Keys the report builds from its rating prefixes, including the two-digit ones.
-constexpr const char* rating_keys[] = {"spf", "dr7", "al0", "dv15", "cd51", "id12", "tl3"};
-
-// Entries whose keys are looked up, at most; spread over the whole table.
-constexpr std::int32_t sampled_entries = 24;
+// Keys made from the input that the table is loaded with, at most, beside the program's own.
+constexpr std::size_t input_keys = 48;
 
 // A %s width pads with that many spaces, as printf does, so a few bytes can ask for
 // gigabytes. Inputs whose widths add up to more than this skip the format work; widths
@@ -110,8 +109,8 @@ void check_table(std::string_view file, int loaded) {
         return;
     }
     if (loaded_table.entry_count != static_cast<std::int32_t>(expected.size()) ||
-        loaded_table.entry_count > loaded_table.line_count ||
-        loaded_table.line_count > max_line_breaks) {
+        loaded_table.entry_count > loaded_table.file.code ||
+        loaded_table.file.code > max_line_breaks) {
         __builtin_trap();
     }
     const char* begin = loaded_table.text_buffer.get();
@@ -155,54 +154,75 @@ long long requested_padding(std::string_view file) {
 
 bool expand_formats = true;
 
-// A key for each kind of lookup, and the one- and two-character help topics made from it.
-void look_up_everything(const char* key) {
+// The name of a key of at most seven bytes.
+key_name name_of(std::string_view key) {
+    key_name name{};
+    key.copy(name.data(), name.size() - 1);
+    return name;
+}
+
+// The keys to load the table with: the program's own, then keys of up to seven bytes made
+// from the input (entry keys, each less its last byte, and the pieces between its NUL, CR,
+// LF and colon bytes, which are what a near miss is made of), each once.
+std::vector<key_name> keys_for(std::string_view file, const std::vector<expected_entry>& entries) {
+    std::vector<key_name> keys(known_keys.begin(), known_keys.end());
+    const auto add = [&keys](std::string_view key) {
+        if (key.size() < sizeof(key_name) && keys.size() < known_keys.size() + input_keys &&
+            key.find('\0') == std::string_view::npos &&
+            std::find(keys.begin(), keys.end(), name_of(key)) == keys.end()) {
+            keys.push_back(name_of(key));
+        }
+    };
+    for (const expected_entry& entry : entries) {
+        add(entry.key);
+        if (!entry.key.empty()) {
+            add(std::string_view(entry.key).substr(0, entry.key.size() - 1));
+        }
+    }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= file.size(); ++i) {
+        if (i == file.size() || file[i] == ':' || file[i] == '\r' || file[i] == '\n' ||
+            file[i] == '\0') {
+            add(file.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    add("");
+    return keys;
+}
+
+// Each known key's texts must be those of the entries with exactly that key, in file order:
+// what the bytes say, not what the loader found.
+void check_known_texts(const std::vector<key_name>& keys,
+                       const std::vector<expected_entry>& entries, int loaded) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        std::vector<std::string_view> expected;
+        for (const expected_entry& entry : entries) {
+            if (loaded == 1 && k < known_key_slots && entry.key == key_text(keys[k])) {
+                expected.push_back(entry.text);
+            }
+        }
+        const std::span<const std::string_view> texts = texts_of(static_cast<key_number>(k));
+        if (!std::equal(texts.begin(), texts.end(), expected.begin(), expected.end())) {
+            __builtin_trap();
+        }
+    }
+}
+
+// Every kind of lookup of known key `key`, and the one- and two-character help topics made
+// from its name.
+void look_up_everything(key_number key, std::string_view name) {
     show_string(key);
     if (expand_formats) {
         show_string_format(key, score_argument);
     }
-    const std::size_t length = std::strlen(key);
-    if (length >= 1) {
-        const char one[] = {key[0], '\0'};
+    if (name.size() >= 1) {
+        const char one[] = {name[0], '\0'};
         show_help(one);
     }
-    if (length >= 2) {
-        const char two[] = {key[0], key[1], '\0'};
+    if (name.size() >= 2) {
+        const char two[] = {name[0], name[1], '\0'};
         show_help(two);
-    }
-}
-
-void look_up_entry_keys() {
-    const std::int32_t count = loaded_table.entry_count;
-    const std::int32_t step = (count + sampled_entries - 1) / sampled_entries;
-    for (std::int32_t i = 0; i < count && step > 0; i += step) {
-        const char* key = loaded_table.entries[static_cast<std::size_t>(i)].key;
-        look_up_everything(key);
-        // The key less its last byte: a near miss that shares its first bytes.
-        std::string shorter(key);
-        if (!shorter.empty()) {
-            shorter.pop_back();
-            show_string(shorter.c_str());
-        }
-    }
-}
-
-// Pieces of the input between its NUL, CR, LF and colon bytes, as keys of their own.
-void look_up_input_keys(std::string_view file) {
-    constexpr int pieces = 8;
-    constexpr std::size_t longest = 16;
-    int taken = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= file.size() && taken < pieces; ++i) {
-        const bool separator = i == file.size() || file[i] == ':' || file[i] == '\r' ||
-                               file[i] == '\n' || file[i] == '\0';
-        if (!separator) {
-            continue;
-        }
-        const std::string key(file.substr(start, i - start < longest ? i - start : longest));
-        look_up_everything(key.c_str());
-        ++taken;
-        start = i + 1;
     }
 }
 
@@ -267,8 +287,8 @@ void write_into_every_buffering() {
         std::vector<char> buffer;
         std::FILE* stream = open_string_stream(bytes, how, buffer);
         attach_output_file(stream, "memory");  // the null stream takes what came before
-        show_string_format(rating_keys[0], score_argument);
-        for (const char* key : fixed_keys) {
+        show_string_format(key_score, score_argument);
+        for (key_number key = 0; key < fixed_key_count; ++key) {
             show_string(key);
         }
         expand_every_text();
@@ -312,19 +332,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     expand_formats = requested_padding(file) <= padding_budget;
-    const int loaded = load_string_table(process.string_file.c_str());
+    std::vector<expected_entry> entries;
+    expected_entries(file, entries);
+    const std::vector<key_name> keys = keys_for(file, entries);
+    const int loaded = load_string_table(process.string_file.c_str(), keys);
     check_table(file, loaded);
+    check_known_texts(keys, entries, loaded);
 
-    // After a failed load the table is empty: every lookup gives the fallback.
-    look_up_entry_keys();
-    look_up_input_keys(file);
-    for (const char* key : fixed_keys) {
-        look_up_everything(key);
+    // After a failed load the table is empty: every lookup gives the fallback. The program's
+    // keys are looked up by a sample (the fixed keys, the score, the first of each slot's
+    // values), the input's every one.
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (k <= key_score || k >= known_keys.size() || k % 16 == 0) {
+            look_up_everything(static_cast<key_number>(k), key_text(keys[k]));
+        }
     }
-    for (const char* key : rating_keys) {
-        look_up_everything(key);
-    }
-    look_up_everything("");
+    show_help("hp");
     if (expand_formats) {
         expand_every_text();
         write_into_every_buffering();

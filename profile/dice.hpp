@@ -2,34 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "profile/profile_state.hpp"
 
-// Seeds the dice's generator as srand(seed) seeds rand's: the draws that follow are the
-// numbers rand would give after it. Dice that were never seeded draw as rand does unseeded,
-// i.e. as after seed 1. Returns nothing on every road.
+// Seeds the dice as srand(seed) seeds rand: the draws that follow are the numbers rand would
+// give after it. The dice must be seeded before their first draw.
 void seed_dice(unsigned seed);
 
-// Returns the next raw draw, 0..RAND_MAX: the script's next one while the tests script the
-// dice (current_profile.scripted_draw is set), otherwise the next number of rand's generator,
-// drawn from the dice's own copy of it where the C library has random_r and by rand itself
-// elsewhere. Inline: a profile throws 28 dice.
+// Returns the next raw draw, 0..RAND_MAX: the next number of rand's generator. Inline: a
+// profile throws 28 dice.
 inline std::int32_t next_draw() {
-    if (current_profile.scripted_draw != nullptr) {
-        return current_profile.scripted_draw();
-    }
-#ifdef __GLIBC__
-    dice_generator& dice = current_profile.dice;
-    if (!dice.seeded) {
-        seed_dice(1);  // as rand before any srand
-    }
-    std::int32_t number = 0;
-    random_r(&dice.data, &number);
-    return number;
-#else
-    return std::rand();
-#endif
+    return draw_from(current_profile.dice);
 }
 
 // Returns the face, 1..sides, that a die of `sides` sides, limited to 2..256, shows for the

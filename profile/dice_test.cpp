@@ -84,13 +84,6 @@ TEST(SeedDice, DrawsWhatRandDrawsAfterTheSameSeed) {
     }
 }
 
-TEST(SeedDice, NeverSeededDrawsAsAfterSeedOne) {
-    std::srand(1);
-    const int expected = std::rand();
-    current_profile.dice = dice_generator{};
-    EXPECT_EQ(next_draw(), expected);
-}
-
 TEST(SeedDice, SeedingAgainStartsTheSameRowAgain) {
     seed_dice(77);
     const int first = next_draw();

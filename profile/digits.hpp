@@ -3,25 +3,20 @@
 
 #include <cstdint>
 
-// Both conversions are inline, as a profile makes nine of them, and written without a branch
-// on the character: a rolled code's characters are random, and such a branch would be
-// mispredicted. Where the digits and where the letters start is looked up in a table of two,
-// which the compiler cannot turn into a branch as it may a selection.
-inline constexpr std::int32_t digits_start[2] = {'0', 'A' - 10};
-
 // The worth of one code character: '0'..'9' give 0..9, other bytes their code minus 55;
-// anything that would be negative (bytes below '0', bytes above 127) gives 0.
+// anything that would be negative (bytes below '0', bytes above 127) gives 0. Inline: a
+// profile makes nine conversions.
 inline std::int32_t hex_value(char ch) {
     const auto code = static_cast<std::int32_t>(static_cast<signed char>(ch));
-    const bool letter = static_cast<std::uint32_t>(code - '0') > 9u;
-    const std::int32_t value = code - digits_start[letter];
+    const std::int32_t value = code >= '0' && code <= '9' ? code - '0' : code - ('A' - 10);
     return value < 0 ? 0 : value;
 }
 
 // The code character for a value: '0'..'9' for 0..9, otherwise the byte value + 55.
 inline char hex_digit(std::int32_t value) {
+    // Unsigned, so that a negative value is no digit and no sum overflows.
     const auto v = static_cast<std::uint32_t>(value);
-    const std::uint32_t code = v + static_cast<std::uint32_t>(digits_start[v > 9u]);
+    const std::uint32_t code = v <= 9u ? v + '0' : v + ('A' - 10);
     return static_cast<char>(static_cast<unsigned char>(code));
 }
 

@@ -12,12 +12,9 @@
 
 namespace {
 
-// A cd above this marks equal cd and id dice; such a profile has no id.
-constexpr std::int32_t last_plain_cd = 49;
-
 // Looks up the texts of one rating under its prefix and value, e.g. dr7 or cd51.
 void show_rating(rating_slot slot) {
-    show_string(rating_key(slot, current_profile.ratings[slot].value));
+    show_string(rating_key(slot, current_profile.ratings[slot]));
 }
 
 // Writes a separator (a line of one space), the cd texts, the id texts unless the dice were
@@ -25,7 +22,8 @@ void show_rating(rating_slot slot) {
 void show_cd_and_id(bool two_after) {
     out_literal(" \n");
     show_rating(slot_cd);
-    if (current_profile.ratings[slot_cd].value <= last_plain_cd) {
+    // Equal dice lifted cd above the mark and left no id.
+    if (current_profile.ratings[slot_cd] < equal_dice_mark) {
         show_rating(slot_id);
     }
     if (two_after) {
@@ -45,8 +43,8 @@ score_text score_of(std::int32_t whole, std::int32_t tenths) {
 // Writes the score line and the separator after it.
 void show_score() {
     const rating_table& ratings = current_profile.ratings;
-    const score_text score = score_of(ratings[slot_score].value, ratings[slot_tenths].value);
-    show_string_format(score_lookup_key, score.data());
+    const score_text score = score_of(ratings[slot_score], ratings[slot_tenths]);
+    show_string_format(key_score, score.data());
     out_literal(" \n \n");  // the end of the score's line, and a separator after it
 }
 

@@ -23,7 +23,7 @@ std::string print_values(const std::string& fixture, bool alt_mode, const std::s
     }
     std::size_t slot = 0;
     for (std::int32_t v : slots) {
-        current_profile.ratings[slot++].value = v;
+        current_profile.ratings[slot++] = v;
     }
     print_profile();
     return out.text();

@@ -13,14 +13,14 @@ std::int32_t two_dice() {
     return roll(6) + roll(6);
 }
 
-// A rating grows from its base by 2d6 - 7 and stays on the 0..15 scale.
+// A rating grows from its base by 2d6 - 7 and stays on the scale.
 std::int32_t rating_from(std::int32_t base) {
-    return bound(base + two_dice() - 7, 0, 15);
+    return bound(base + two_dice() - 7, 0, scale_top);
 }
 
-// What the score loses for high cd and id; equal dice (cd above 50) cost the most.
+// What the score loses for high cd and id; equal dice cost the most.
 std::int32_t score_penalty(std::int32_t cd, std::int32_t id) {
-    if (cd > 50) {
+    if (cd > equal_dice_mark) {
         return 12;
     }
     std::int32_t penalty = 0;
@@ -55,24 +55,23 @@ void roll_ratings() {
     const upp_code& upp = current_profile.upp;
     rating_table& r = current_profile.ratings;
     // The dice are thrown in the order of these statements.
-    r[slot_al].value = settings.alt_mode ? roll(9) + 6 : rating_from(hex_value(upp[5]));
-    r[slot_dv].value = rating_from(r[slot_al].value);
-    r[slot_st].value = rating_from(r[slot_dv].value);
-    r[slot_ld].value = rating_from(r[slot_st].value);
-    r[slot_re].value = rating_from(hex_value(upp[5]));
-    r[slot_tl].value = rating_from(r[slot_dv].value);
-    r[slot_dr].value = rating_from(hex_value(upp[2]));
-    std::int32_t cd = roll(20);
-    std::int32_t id = roll(20);
+    r[slot_al] = settings.alt_mode ? roll(9) + 6 : rating_from(hex_value(upp[5]));
+    r[slot_dv] = rating_from(r[slot_al]);
+    r[slot_st] = rating_from(r[slot_dv]);
+    r[slot_ld] = rating_from(r[slot_st]);
+    r[slot_re] = rating_from(hex_value(upp[5]));
+    r[slot_tl] = rating_from(r[slot_dv]);
+    r[slot_dr] = rating_from(hex_value(upp[2]));
+    std::int32_t cd = roll(cd_id_sides);
+    std::int32_t id = roll(cd_id_sides);
     if (cd == id) {
-        cd += 50;
+        cd += equal_dice_mark;
         id = -1;
     }
-    r[slot_cd].value = cd;
-    r[slot_id].value = id;
-    std::int32_t v =
-        hex_value(upp[3]) + r[slot_st].value + r[slot_dr].value + hex_value(upp[4]) / 3;
+    r[slot_cd] = cd;
+    r[slot_id] = id;
+    std::int32_t v = hex_value(upp[3]) + r[slot_st] + r[slot_dr] + hex_value(upp[4]) / 3;
     v = bound(v - score_penalty(cd, id), 0, 50);
-    r[slot_score].value = v / 10;
-    r[slot_tenths].value = v % 10;
+    r[slot_score] = v / 10;
+    r[slot_tenths] = v % 10;
 }

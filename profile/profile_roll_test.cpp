@@ -50,10 +50,9 @@ rolled roll_with(const std::string& upp, bool alt_mode, const seven_2d6& d6, std
     roll_ratings();
     EXPECT_EQ(dice.taken(), alt_mode ? 15u : 16u);
     const rating_table& t = current_profile.ratings;
-    const rolled result{t[slot_al].value,    t[slot_dv].value,    t[slot_st].value,
-                        t[slot_ld].value,    t[slot_re].value,    t[slot_tl].value,
-                        t[slot_dr].value,    t[slot_cd].value,    t[slot_id].value,
-                        t[slot_score].value, t[slot_tenths].value};
+    const rolled result{t[slot_al], t[slot_dv],    t[slot_st],    t[slot_ld],
+                        t[slot_re], t[slot_tl],    t[slot_dr],    t[slot_cd],
+                        t[slot_id], t[slot_score], t[slot_tenths]};
     reset_program_state();
     return result;
 }

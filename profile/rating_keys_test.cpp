@@ -16,14 +16,17 @@
 
 namespace {
 
+// The known keys from the score key on: those of the report.
 std::vector<std::string> rating_keys() {
     std::vector<std::string> keys;
-    for_each_rating_key(
-        [](const char* key, void* context) {
-            static_cast<std::vector<std::string>*>(context)->emplace_back(key);
-        },
-        &keys);
+    for (std::size_t k = key_score; k < known_keys.size(); ++k) {
+        keys.emplace_back(key_text(known_keys[k]));
+    }
     return keys;
+}
+
+std::string name_of(key_number key) {
+    return std::string(key_text(known_keys.at(key)));
 }
 
 // Dice at their extremes: every d6 on one face, the d9 of the alternative mode on one face
@@ -89,8 +92,7 @@ bool in_ranges(const slot_values& values, std::int32_t v) {
 }
 
 // Every slot with every value near the rolled ones and the extremes: a listed value's key is
-// the slot's prefix and the value in decimal, any other value's the fallback key; what the
-// compiler worked out of it is what a lookup would work out at run time.
+// the slot's prefix and the value in decimal, any other value's the fallback key.
 TEST(RatingKey, IsThePrefixAndTheValueOrTheFallback) {
     std::vector<std::int32_t> values = {INT32_MIN, -100, INT32_MAX, 1000};
     for (std::int32_t v = -12; v <= 130; ++v) {
@@ -98,15 +100,12 @@ TEST(RatingKey, IsThePrefixAndTheValueOrTheFallback) {
     }
     for (std::size_t slot = 0; slot < rating_count; ++slot) {
         for (const std::int32_t v : values) {
-            const lookup_key key = rating_key(static_cast<rating_slot>(slot), v);
             const std::string expected =
                 in_ranges(looked_up_values[slot], v)
                     ? std::string(rating_prefixes[slot]) + std::to_string(v)
                     : std::string("zz3");
-            const lookup_key computed = make_lookup_key(expected.c_str());
-            ASSERT_STREQ(key.text, expected.c_str()) << "slot " << slot << ", value " << v;
-            ASSERT_EQ(key.head, computed.head) << expected;
-            ASSERT_EQ(key.tag, computed.tag) << expected;
+            ASSERT_EQ(name_of(rating_key(static_cast<rating_slot>(slot), v)), expected)
+                << "slot " << slot << ", value " << v;
         }
     }
 }
@@ -122,12 +121,12 @@ TEST(RatingKey, WorkedExamples) {
         {slot_cd, 20, "cd20"}, {slot_tl, 15, "tl15"},  {slot_id, 1, "id1"},
         {slot_id, -1, "zz3"},  {slot_cd, 21, "zz3"},   {slot_cd, 50, "zz3"},
         {slot_dr, 16, "zz3"},  {slot_score, 3, "zz3"}, {slot_tenths, 3, "zz3"},
+        {slot_cd, 70, "cd70"}, {slot_cd, 71, "zz3"},
     };
     for (const row& r : rows) {
-        EXPECT_STREQ(rating_key(r.slot, r.value).text, r.expected) << r.slot << " " << r.value;
+        EXPECT_EQ(name_of(rating_key(r.slot, r.value)), r.expected) << r.slot << " " << r.value;
     }
-    EXPECT_STREQ(score_lookup_key.text, "spf");
-    EXPECT_EQ(score_lookup_key.tag, make_lookup_key("spf").tag);
+    EXPECT_EQ(name_of(key_score), "spf");
 }
 
 TEST(RatingKeys, RangesHoldEveryValueTheRollGivesAndNoMore) {
@@ -140,15 +139,13 @@ TEST(RatingKeys, RangesHoldEveryValueTheRollGivesAndNoMore) {
         for (std::size_t slot = 0; slot < rating_count; ++slot) {
             const slot_values& values = looked_up_values[slot];
             // The report looks up id only beside a cd of 49 or less.
-            const bool looked_up =
-                values.range_count > 0 && (slot != slot_id || t[slot_cd].value <= 49);
+            const bool looked_up = values.range_count > 0 && (slot != slot_id || t[slot_cd] <= 49);
             if (!looked_up) {
                 continue;
             }
-            EXPECT_TRUE(in_ranges(values, t[slot].value))
-                << rating_prefixes[slot] << " " << t[slot].value;
+            EXPECT_TRUE(in_ranges(values, t[slot])) << rating_prefixes[slot] << " " << t[slot];
             if (!d.alt_mode) {
-                reached[slot].insert(t[slot].value);
+                reached[slot].insert(t[slot]);
             }
         }
     }
@@ -174,6 +171,25 @@ TEST(RatingKeys, EveryKeyTheReportLooksUpIsListed) {
     }
     const std::string report = out.text();
     EXPECT_EQ(report.find("zz3 missing"), std::string::npos) << report;
+}
+
+TEST(KnownKeys, TheFixedKeysFirstAtTheirNumbers) {
+    const std::pair<key_number, const char*> fixed[] = {
+        {key_title, "zz0"},    {key_alt_mode_title, "zz6"}, {key_question, "zz1"},
+        {key_fallback, "zz3"}, {key_open_failed, "zz4"},    {key_press_key, "zz5"},
+    };
+    for (const auto& [number, name] : fixed) {
+        EXPECT_EQ(name_of(number), name);
+    }
+    EXPECT_EQ(known_keys.size(), 179u);
+    std::set<std::string> distinct;
+    for (const key_name& name : known_keys) {
+        distinct.emplace(key_text(name));
+        // Shorter than eight bytes, as the table compares them.
+        EXPECT_EQ(name.back(), '\0') << name.data();
+        EXPECT_FALSE(key_text(name).empty());
+    }
+    EXPECT_EQ(distinct.size(), known_keys.size());
 }
 
 TEST(RatingKeys, ListInSlotOrderEachOnce) {

@@ -1,11 +1,9 @@
 #include "text/missing_keys.hpp"
 
-#include <cstring>
-
 missing_key_record missing_keys;
 
 std::string_view missing_key(std::size_t i) {
-    return std::string_view(missing_keys.keys[i].data(), missing_keys.lengths[i]);
+    return key_text(missing_keys.keys[i]);
 }
 
 void note_missing_key(std::string_view key) {
@@ -14,12 +12,12 @@ void note_missing_key(std::string_view key) {
             return;
         }
     }
-    if (missing_keys.count == missing_keys.keys.size() ||
-        key.size() > missing_keys.keys[0].size()) {
+    if (missing_keys.count == missing_keys.keys.size() || key.size() >= sizeof(key_name)) {
         return;
     }
-    std::memcpy(missing_keys.keys[missing_keys.count].data(), key.data(), key.size());
-    missing_keys.lengths[missing_keys.count] = key.size();
+    key_name& name = missing_keys.keys[missing_keys.count];
+    name = {};
+    key.copy(name.data(), key.size());
     ++missing_keys.count;
 }
 

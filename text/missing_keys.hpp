@@ -6,22 +6,20 @@
 #include <cstddef>
 #include <string_view>
 
-// Room for the longest key the program composes (a prefix of seven and a value of eleven).
-using missing_key_text = std::array<char, 24>;
+#include "text/fixed_keys.hpp"
+#include "text/string_table.hpp"
 
 struct missing_key_record {
-    // Each key once, with its length. The program looks up fewer than two hundred distinct
-    // keys (the rating keys its dice can reach and the fixed ones), so this never fills; a
-    // key that found no room would only go unnamed.
-    std::array<missing_key_text, 256> keys{};
-    std::array<std::size_t, 256> lengths{};
+    // Each key once: every known key and the help page, so this never fills.
+    std::array<key_name, known_key_slots + 1> keys{};
     std::size_t count = 0;
 };
 
 // The one record, process-wide for the whole run.
 extern missing_key_record missing_keys;
 
-// Adds `key` to the record unless it holds it already.
+// Adds `key` (at most seven bytes, as every key the program looks up) to the record unless it
+// holds it already.
 void note_missing_key(std::string_view key);
 
 // The i-th key of the record, i below missing_keys.count.

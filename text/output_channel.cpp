@@ -27,9 +27,8 @@ struct destination {
     // The stream. For the screen, null stands for standard output, looked up at each use,
     // so that whatever stands in for it when the program starts is taken.
     std::FILE* stream = nullptr;
-    // What messages call it: the output file's path as it was given. For the screen, null
-    // stands for "standard output". (Nothing but zeros here keeps the record out of the
-    // program's file.)
+    // What messages call it: the output file's path as it was given; null for the screen.
+    // (Nothing but zeros here keeps the record out of the program's file.)
     const char* name = nullptr;
     destination_health health;
 };
@@ -227,10 +226,6 @@ void out_table_line(std::string_view text) {
     channel.used += text.size() + 1;
 }
 
-void out_text(std::string_view text) {
-    gather(text);
-}
-
 char* reserve_output(std::size_t size) {
     static_assert(largest_reserve <= gathered_room);
     if (size > gathered_room - channel.used) {
@@ -296,15 +291,10 @@ bool output_file_open() {
     return channel.file.stream != nullptr;
 }
 
-bool screen_on() {
-    return !channel.quiet;
-}
-
 bool turn_screen_off() {
     if (channel.file.stream == nullptr) {
         return false;
     }
-    hand_over_output();  // what was written before goes where it was meant to go then
     channel.quiet = true;
     return true;
 }
@@ -316,8 +306,6 @@ void close_output_file() {
     }
     channel.closed_file_name = channel.file.name;
     channel.closed_file_error = close_file_stream();
-    // The screen alone is left, and every text must reach some destination.
-    channel.quiet = false;
 }
 
 bool report_output_losses() {
@@ -327,8 +315,7 @@ bool report_output_losses() {
         flush_destination(screen, screen_stream());
     }
     if (screen.first_error != 0) {
-        report_loss(channel.screen.name != nullptr ? channel.screen.name : "standard output",
-                    screen.first_error);
+        report_loss("standard output", screen.first_error);
     }
     if (channel.closed_file_error != 0) {
         report_loss(channel.closed_file_name, channel.closed_file_error);

@@ -23,9 +23,6 @@ constexpr std::size_t table_line_reach = 96;
 // without the size classes (and their mispredicted branches) of a general copy.
 void out_table_line(std::string_view text);
 
-// Writes the text unchanged.
-void out_text(std::string_view text);
-
 // The most bytes that one reserve_output makes room for.
 constexpr std::size_t largest_reserve = 256;
 
@@ -34,7 +31,7 @@ constexpr std::size_t largest_reserve = 256;
 // of them there before anything else is written.
 char* reserve_output(std::size_t size);
 
-// out_text for a text the compiler knows: its bytes are copied in place, without a call.
+// Writes a text the compiler knows, unchanged: its bytes are copied in place, without a call.
 template <std::size_t size>
 void out_literal(const char (&text)[size]) {
     static_assert(size - 1 <= largest_reserve);
@@ -81,16 +78,15 @@ void attach_output_file(std::FILE* stream, const char* name);
 // Whether an output file is open.
 bool output_file_open();
 
-// Whether the screen still receives text: it was not turned off (it may have been given up).
-bool screen_on();
-
-// Turns the screen off for the rest of the run, after handing over what was gathered for it,
-// when an output file is open, so that every text still reaches some destination. Returns
-// whether it turned the screen off.
+// Turns the screen off for the rest of the run when an output file is open, so that every
+// text still reaches some destination. Returns whether it turned the screen off. Nothing may
+// be gathered: the options are read before anything is written but prompts, which are
+// handed over when they are shown.
 bool turn_screen_off();
 
-// Hands over what is gathered, closes the output file and leaves the run without one. Any
-// loss of its writes is kept for report_output_losses. Does nothing without a file.
+// Hands over what is gathered, closes the output file and leaves the run without one; the
+// screen stays as it was. Any loss of its writes is kept for report_output_losses. Does
+// nothing else without a file.
 void close_output_file();
 
 // The last word of a run: hands over what is gathered and flushes the screen, then names on

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -14,14 +15,22 @@
 
 namespace {
 
+// Writes `text` without a line end, through room the channel reserves, as the code line is.
+void write_unended(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t size = std::min(text.size(), largest_reserve);
+        std::memcpy(reserve_output(size), text.data(), size);
+        text.remove_prefix(size);
+    }
+}
+
 void write_every_kind() {
     out_line("\n");
     out_line(" ");
     out_line("");
     out_line("\n\n");
-    out_text("");
-    out_text("UPP: 50% ");
-    out_text("7\xff\xff");
+    out_literal("UPP: 50% ");
+    out_literal("7\xff\xff");
     out_line("%s %d");
     out_format("[%s] 100%%", "3.7");
 }
@@ -73,7 +82,7 @@ TEST(OutputChannel, TableLinesOfEveryLengthAndWhereverTheBufferStands) {
     for (const std::size_t before : {0u, 1u, 16300u, 16320u, 16340u, 16350u, 16382u, 16383u}) {
         captured_output out;
         std::string expected(before, '.');
-        out_text(expected);
+        write_unended(expected);
         for (std::size_t length = 0; length <= 100; ++length) {
             out_table_line(std::string_view(source.data(), length));
             expected.append(source, 0, length);
@@ -89,7 +98,7 @@ TEST(OutputChannel, LiteralsAndReservedRoomWhereverTheBufferStands) {
     for (const std::size_t before : {0u, 16379u, 16380u, 16381u, 16382u, 16383u, 16384u}) {
         captured_output out;
         std::string expected(before, '.');
-        out_text(expected);
+        write_unended(expected);
         out_literal(" \n \n");
         char* room = reserve_output(5);
         std::memcpy(room, "abcde", 5);
@@ -106,7 +115,7 @@ TEST(OutputChannel, TextsLongerThanTheBufferKeepTheirOrder) {
     for (const std::size_t size : {100u, 16000u, 16384u, 16385u, 70000u, 3u, 40000u}) {
         const std::string text(size, static_cast<char>('a' + size % 26));
         out_line(text);
-        out_text("|");
+        out_literal("|");
         expected += text + "\n|";
     }
     EXPECT_EQ(out.text(), expected);

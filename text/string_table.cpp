@@ -1,11 +1,9 @@
 #include "text/string_table.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <string_view>
+#include <utility>
 
-#include "text/fixed_keys.hpp"
 #include "text/missing_keys.hpp"
 #include "text/output_channel.hpp"
 
@@ -17,7 +15,7 @@ namespace {
 // runs up to that colon, which becomes its terminator, and the text is the rest.
 void collect_entries() {
     loaded_table.entry_count = 0;
-    for (std::int32_t i = 0; i < loaded_table.line_count; ++i) {
+    for (std::int32_t i = 0; i < loaded_table.file.code; ++i) {
         char* line = loaded_table.line_table[static_cast<std::size_t>(i)];
         if (line[0] != ':') {
             continue;
@@ -27,107 +25,107 @@ void collect_entries() {
             continue;
         }
         *colon = '\0';
-        const auto slot = static_cast<std::size_t>(loaded_table.entry_count++);
-        string_entry& entry = loaded_table.entries[slot];
-        entry.head = key_head(line + 1);
-        entry.key = line + 1;
-        entry.text = colon + 1;
         // The text ends at the NUL that replaced its line break, or at a NUL of the file.
-        entry.text_length = std::strlen(colon + 1);
-        set_key_tag(loaded_table.index.key_tags, slot, key_tag(entry.head));
-    }
-    for (auto slot = static_cast<std::size_t>(loaded_table.entry_count); slot < tag_slots; ++slot) {
-        set_key_tag(loaded_table.index.key_tags, slot, unused_slot_tag);
+        loaded_table.entries[static_cast<std::size_t>(loaded_table.entry_count++)] = {
+            line + 1, colon + 1, std::strlen(colon + 1)};
     }
 }
 
-// Whether entry `slot` has exactly the key `key`. The head holds the whole of a key shorter
-// than eight bytes, terminator included; beyond that, the rest of the two keys decides.
-bool key_matches(std::size_t slot, const lookup_key& key) {
-    if (loaded_table.entries[slot].head != key.head) {
-        return false;
+// A key's first eight bytes as one number, zeros from its terminator on. Every known key is
+// shorter than eight bytes, so for one of those the number is the whole key; a key whose
+// eighth byte is not zero is none of them. Each byte is read only when the one before it is
+// no terminator.
+std::uint64_t first_eight_bytes(const char* key) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8 && key[i] != '\0'; ++i) {
+        word |= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * i);
     }
-    if ((key.head >> 56) == 0) {
-        return true;
-    }
-    return std::strcmp(loaded_table.entries[slot].key + 8, key.text + 8) == 0;
+    return word;
 }
 
-using text_writer = void (*)(std::string_view);
+constexpr std::uint64_t eighth_byte = std::uint64_t{0xFF} << 56;
 
-// Hands the text of entry `slot` to `write`.
-template <typename Writer>
-void write_entry(std::size_t slot, const Writer& write) {
-    const string_entry& entry = loaded_table.entries[slot];
-    write(std::string_view(entry.text, entry.text_length));
-}
-
-// Where the scan puts its result: a local array would cost every lookup the stack
-// protector's check.
-tag_bitmap candidates;
-
-// Hands the text of every entry whose key is exactly `key` to `write`, in file order; returns
-// how many there were. Every entry is looked at: its tag among all the tags, and the few
-// whose tags agree more closely. Inline into each lookup: a call more would cost each of a
-// profile's ten.
-template <typename Writer>
-[[gnu::always_inline]] inline int write_matches(const lookup_key& key, Writer write) {
-    const auto count = static_cast<std::size_t>(loaded_table.entry_count);
-    if (count == 0) {
-        return 0;
+// Finds the known key of every entry, and lays out the texts of each known key in file order.
+void resolve_known_keys(std::span<const key_name> names) {
+    known_key_texts& known = loaded_table.known;
+    known.names = names;
+    known.resolved = std::min(names.size(), known_key_slots);
+    const std::size_t count = known.resolved;
+    // The known keys in the order of their bytes, so that an entry's key is found by halving.
+    std::array<std::pair<std::uint64_t, key_number>, known_key_slots> by_bytes{};
+    for (std::size_t k = 0; k < count; ++k) {
+        by_bytes[k] = {first_eight_bytes(names[k].data()), static_cast<key_number>(k)};
     }
-    const int found =
-        loaded_table.index.scan(loaded_table.index.key_tags, count, key.tag, candidates);
-    if (found == no_agreeing_tag) {
-        return 0;
+    const auto sorted_end = by_bytes.begin() + static_cast<std::ptrdiff_t>(count);
+    std::sort(by_bytes.begin(), sorted_end);
+    const auto entries = static_cast<std::size_t>(loaded_table.entry_count);
+    std::array<key_number, entry_slots> key_of{};
+    std::array<std::uint16_t, known_key_slots + 1> texts_of_key{};
+    for (std::size_t e = 0; e < entries; ++e) {
+        const std::uint64_t bytes = first_eight_bytes(loaded_table.entries[e].key);
+        const auto found = std::lower_bound(by_bytes.begin(), sorted_end,
+                                            std::pair<std::uint64_t, key_number>{bytes, 0});
+        const bool known_key =
+            (bytes & eighth_byte) == 0 && found != sorted_end && found->first == bytes;
+        key_of[e] = known_key ? found->second : static_cast<key_number>(known_key_slots);
+        ++texts_of_key[key_of[e]];
     }
-    if (found >= 0) {
-        const auto slot = static_cast<std::size_t>(found);
-        if (!key_matches(slot, key)) {
-            return 0;
-        }
-        write_entry(slot, write);
-        return 1;
+    for (std::size_t k = 0; k < known_key_slots; ++k) {
+        known.first[k + 1] = static_cast<std::uint16_t>(known.first[k] + texts_of_key[k]);
     }
-    int written = 0;
-    for (std::size_t w = 0; w < tag_words_for(count); ++w) {
-        for (std::uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
-            const std::size_t slot =
-                w * tag_word_bits + static_cast<std::size_t>(std::countr_zero(bits));
-            if (key_matches(slot, key)) {
-                write_entry(slot, write);
-                ++written;
-            }
+    // Filled in file order, each key's texts from its first place on.
+    std::array<std::uint16_t, known_key_slots + 1> next = known.first;
+    for (std::size_t e = 0; e < entries; ++e) {
+        if (key_of[e] < known_key_slots) {
+            const string_entry& entry = loaded_table.entries[e];
+            known.texts[next[key_of[e]]++] = std::string_view(entry.text, entry.text_length);
         }
     }
-    return written;
+}
+
+// texts_of, for the lookups of this file. Inline: ten lookups a profile start here.
+inline std::span<const std::string_view> resolved_texts(key_number key) {
+    const known_key_texts& known = loaded_table.known;
+    if (key >= known.resolved) {
+        return {};
+    }
+    return std::span(known.texts)
+        .subspan(known.first[key], known.first[key + 1u] - known.first[key]);
 }
 
 // Writes the fallback in the place of `missed`, the key without an entry, and notes that key
 // (none for a help topic, whose lack is the user's typo, not the file's).
-void show_fallback(const char* missed, text_writer write) {
-    if (missed != nullptr) {
+void show_fallback(std::string_view missed) {
+    if (!missed.empty()) {
         note_missing_key(missed);
     }
-    // Static, so that no lookup pays a stack check for a key on its frame.
-    static constexpr lookup_key fallback = make_lookup_key(key_fallback);
-    if (write_matches(fallback, write) == 0) {
+    const std::span<const std::string_view> texts = resolved_texts(key_fallback);
+    if (texts.empty()) {
         out_line("Error: String not Found");
     }
+    for (const std::string_view text : texts) {
+        out_table_line(text);
+    }
+}
+
+// The name of known key `key`, for the keys without an entry.
+std::string_view name_of(key_number key) {
+    const std::span<const key_name> names = loaded_table.known.names;
+    return key < names.size() ? key_text(names[key]) : std::string_view{};
 }
 
 }  // namespace
 
-int load_string_table(const char* path) {
+int load_string_table(const char* path, std::span<const key_name> known) {
     loaded_table.entry_count = 0;
+    loaded_table.known = {};
     loaded_table.path[0] = '\0';
     loaded_table.file = read_text_lines(path, loaded_table.text_buffer, loaded_table.line_table);
-    loaded_table.line_count = loaded_table.file.code;
-    if (loaded_table.line_count <= 0) {
+    if (loaded_table.file.code <= 0) {
         return 0;
     }
     collect_entries();
-    loaded_table.index.scan = tag_scan_of(best_tag_scan_form());
+    resolve_known_keys(known);
     // The file opened, so its path is shorter than PATH_MAX and fits.
     const std::size_t length = std::min(std::strlen(path), loaded_table.path.size() - 1);
     std::memcpy(loaded_table.path.data(), path, length);
@@ -140,46 +138,54 @@ void release_string_table() {
     loaded_table.text_buffer.reset();
     loaded_table.path[0] = '\0';
     loaded_table.entry_count = 0;
-    loaded_table.line_count = 0;
+    loaded_table.known = {};
     loaded_table.file = {};
 }
 
 // Every text lies in the table's buffer, whose slack lets it be copied in whole blocks.
 static_assert(buffer_slack >= table_line_reach);
 
-void show_string(const lookup_key& key) {
-    if (write_matches(key, out_table_line) == 0) {
-        show_fallback(key.text, out_table_line);
+std::span<const std::string_view> texts_of(key_number key) {
+    const known_key_texts& known = loaded_table.known;
+    if (key >= std::min(known.names.size(), known_key_slots)) {
+        return {};
+    }
+    return std::span(known.texts)
+        .subspan(known.first[key], known.first[key + 1u] - known.first[key]);
+}
+
+void show_string(key_number key) {
+    const std::span<const std::string_view> texts = resolved_texts(key);
+    if (texts.empty()) {
+        show_fallback(name_of(key));
+    }
+    for (const std::string_view text : texts) {
+        out_table_line(text);
     }
 }
 
-void show_string_format(const lookup_key& key, const char* argument) {
+void show_string_format(key_number key, const char* argument) {
+    const std::span<const std::string_view> texts = resolved_texts(key);
+    if (texts.empty()) {
+        show_fallback(name_of(key));
+    }
     // A text is NUL-terminated where its view ends, so it serves as the format as it stands.
-    auto write = [argument](std::string_view text) { out_format(text.data(), argument); };
-    if (write_matches(key, write) == 0) {
-        show_fallback(key.text, out_table_line);
+    for (const std::string_view text : texts) {
+        out_format(text.data(), argument);
     }
-}
-
-void show_string(const char* key) {
-    show_string(make_lookup_key(key));
-}
-
-void show_string_format(const char* key, const char* argument) {
-    show_string_format(make_lookup_key(key), argument);
 }
 
 void show_help(const char* topic) {
     int written = 0;
     for (std::int32_t i = 0; i < loaded_table.entry_count; ++i) {
-        const auto slot = static_cast<std::size_t>(i);
-        if (std::strncmp(loaded_table.entries[slot].key, topic, 2) == 0) {
-            write_entry(slot, out_table_line);
+        const string_entry& entry = loaded_table.entries[static_cast<std::size_t>(i)];
+        if (std::strncmp(entry.key, topic, 2) == 0) {
+            out_table_line(std::string_view(entry.text, entry.text_length));
             ++written;
         }
     }
     if (written == 0) {
         // Only the help page of -h without a topic is one the file must have.
-        show_fallback(std::strncmp(topic, key_help, 2) == 0 ? key_help : nullptr, out_table_line);
+        show_fallback(std::strncmp(topic, key_help, 2) == 0 ? key_help : std::string_view{});
     }
 }

@@ -495,6 +495,12 @@ ROWS = [
         check=lost_its_first_write),
     Row("output file loses one write, quiet", args=["-s", f"-o{OUT}", "-n3000"],
         failing_write=(OUT, 2), status=1, lost_output=OUT_FULL, stdout_is=b"", out_file="made"),
+    # A small quiet file goes out only when it is closed: a failure there that sets no errno
+    # is still named, and still fails the run.
+    Row("quiet output file loses its closing write without a reason", args=["-s", f"-o{OUT}"],
+        stdin=DEVNULL, failing_write=(OUT, "1:0"), status=1,
+        lost_output=reason_line(OUT.encode(), b"Input/output error"), stdout_is=b"",
+        out_file="made"),
     # The first file's failed write happens while the failed -o writes its long zz4 text; the
     # flush before the next opening and the closing of the first file succeed.
     Row("replaced output file loses one write", string_file=HUGE_OPEN_FAILURE,
@@ -526,6 +532,11 @@ ROWS = [
         stdout=FULL, status=1, message=NOPE, lost_output=SCREEN_FULL, stdin_unread=True),
     Row("stdout closed, alternative mode: the answers stay unread", args=["-n2", "-w"],
         stdin=ANSWERS, stdout=CLOSED, status=1, lost_output=SCREEN_CLOSED, stdin_unread=True),
+    # A failed -o's prompt that a full screen refused leaves nothing alive: no title is shown,
+    # so a key of the title that the file lacks is never looked up and never named missing.
+    Row("stdout full, a failed -o, a string file without a title",
+        string_file=FIXTURE.replace(b":zz0:zz0 title\n", b""), args=["-onope/x"],
+        stdin=DEVNULL, stdout=FULL, status=1, message=NOPE, lost_output=SCREEN_FULL),
     # The file still takes the run when the screen's prompt failed.
     Row("stdout full, a failed -o after the output file: the file complete",
         args=[f"-o{OUT}", "-onope/x"], stdin=ANSWERS, stdout=FULL, status=1, message=NOPE,

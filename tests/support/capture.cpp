@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "base/run_settings.hpp"
+#include "profile/dice.hpp"
 #include "profile/profile_state.hpp"
+#include "profile/rating_keys.hpp"
 #include "text/output_channel.hpp"
 #include "text/string_table.hpp"
 
@@ -14,6 +16,7 @@ void reset_program_state() {
     release_string_table();
     settings = run_settings{};
     current_profile = profile_state{};
+    seed_dice(1);  // as a run seeds its dice before anything draws
 }
 
 memory_stream::memory_stream() : stream_(open_memstream(&data_, &size_)) {
@@ -54,10 +57,14 @@ std::string captured_output::text() {
     return stream_.text();
 }
 
-int load_strings(std::string_view contents) {
+int load_strings(std::string_view contents, std::span<const key_name> known) {
     temp_dir dir;
     const std::string path = dir.write("kavlor.str", contents);
-    return load_string_table(path.c_str());
+    return load_string_table(path.c_str(), known);
+}
+
+int load_strings(std::string_view contents) {
+    return load_strings(contents, known_keys);
 }
 
 void feed_stdin(std::string_view contents) {

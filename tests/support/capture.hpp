@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "text/fixed_keys.hpp"
 
 #include "tests/support/temp_dir.hpp"
 
@@ -54,9 +57,10 @@ private:
     memory_stream stream_;
 };
 
-// Loads `contents` as the process-wide string table; returns the loader's result, and
-// prints nothing.
+// Loads `contents` as the process-wide string table, with the program's known keys or with
+// `known`; returns the loader's result, and prints nothing.
 int load_strings(std::string_view contents);
+int load_strings(std::string_view contents, std::span<const key_name> known);
 
 // Puts settings, the output channel, the current profile, the string table and the missing
 // keys back to how a run starts.

@@ -1,7 +1,12 @@
-// Test support: dice whose draws are scripted, and a count of the draws taken.
+// Test support: dice whose draws are scripted, and a count of the draws taken. The program's
+// dice draw from the C library's generator and know of no script: the test program defines
+// the C library's draw itself (random_r with glibc, rand elsewhere), and its definition, which
+// the program's code is linked to, hands out the script while one is alive and the C
+// library's own numbers otherwise.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // A draw that makes a die of `sides` sides show `face`: the lowest remainder of that face.
