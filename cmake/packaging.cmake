@@ -14,7 +14,7 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 # The binaries are built with debug information; the packages carry them without it.
 set(CPACK_STRIP_FILES ON)
 
-# kavlor_1.0.0_amd64.deb, installing under /usr. A utility rather than a game: Debian keeps
+# kavlor_VERSION_amd64.deb, installing under /usr. A utility rather than a game: Debian keeps
 # games in /usr/games, and the package has the same tree as `cmake --install`.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")

@@ -22,7 +22,7 @@ from pathlib import Path
 import readme_commands
 
 # Made beside what the tree holds: the ignore rules' work, and what they must leave alone.
-IGNORED = ["build/CMakeCache.txt", "build/check/kavlor-check", "build-sanitize/kavlor",
+IGNORED = ["build/CMakeCache.txt", "build/kavlor-check", "build-sanitize/kavlor",
            ".cache/clangd/index", "fuzz/corpus-work/seed", "tests/__pycache__/harness.pyc",
            "tests/e2e/__pycache__/x.pyc", "stray.pyc", "compile_commands.json"]
 KEPT = ["base/build_info.hpp.in", "base/builder.cpp", "tests/build/case", "buildfile",
@@ -79,7 +79,7 @@ def check_unpacked_source(source):
         return []
     clone = copied(source)
     with tempfile.TemporaryDirectory(prefix="kavlor-tarball-") as name:
-        tree = Path(name) / "kavlor-1.0.0"
+        tree = Path(name) / "kavlor-source"
         readme_commands.copy_tree(source, tree)
         make(tree, IGNORED)
         unpacked = copied(tree)
