@@ -36,8 +36,7 @@ int read_answer() {
         return no_character;
     }
     if (prompt_out_of_sight()) {
-        message_line().text(
-            "waiting for an answer (y rolls again); the question went to standard output");
+        message_line().text("waiting for an answer (y rolls again); question on standard output");
     }
     return read_line();
 }

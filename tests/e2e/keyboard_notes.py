@@ -25,8 +25,7 @@ import harness
 from harness import FILE, FULL, PIPE, TERMINAL
 
 ENTER_NOTE = b"kavlor: waiting for Enter; the prompt went to standard output"
-ANSWER_NOTE = (b"kavlor: waiting for an answer (y rolls again); "
-               b"the question went to standard output")
+ANSWER_NOTE = b"kavlor: waiting for an answer (y rolls again); question on standard output"
 PRESS_ENTER = b"kavlor: press Enter to end"
 NOTES = (ENTER_NOTE, ANSWER_NOTE, PRESS_ENTER)
 WRITE_FAILED = (b"kavlor: standard output: No space left on device\n"
