@@ -6,8 +6,8 @@
 #include "base/printable_name.hpp"
 #include "base/shell_word.hpp"
 
-message_line::message_line() {
-    text("kavlor: ");
+message_line::message_line(std::string_view program) {
+    text(program).text(": ");
 }
 
 message_line::~message_line() {
