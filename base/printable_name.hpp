@@ -1,7 +1,7 @@
 // Names (paths, options, keys) as both programs show them. A name comes from the command
 // line, the file system or a string file, so it may hold bytes that would move the cursor,
 // clear the screen or forge a line of their own on the user's terminal: control bytes, the
-// C1 controls that UTF-8 can spell (C2 9B is CSI), and bytes that are no UTF-8 at all, which
+// C1 controls that UTF-8 can spell (C2 9B is CSI), and bytes that are not UTF-8 at all, which
 // a terminal may read as C1 controls. Those are escaped in one style, the one that bash's
 // $'...', grep -P, sed and Python read back as the same bytes.
 #pragma once
@@ -125,18 +125,6 @@ void escape_name(std::string_view name, Sink&& sink) {
         plain = at;
     }
     sink(std::string_view(name.data() + plain, name.size() - plain));
-}
-
-// Whether escape_name would change `name`.
-constexpr bool needs_escapes(std::string_view name) {
-    for (std::size_t at = 0; at < name.size();) {
-        const name_piece piece = name_piece_at(name, at);
-        if (piece.escaped) {
-            return true;
-        }
-        at += piece.length;
-    }
-    return false;
 }
 
 // `name` as escape_name spells it, for kavlor-check, which composes its report in strings.

@@ -34,7 +34,6 @@ TEST(PrintableName, EveryByteAlone) {
             expected = name;
         }
         EXPECT_EQ(printable_name(name), expected) << "byte " << byte;
-        EXPECT_EQ(needs_escapes(name), expected != name) << "byte " << byte;
     }
 }
 

@@ -187,7 +187,7 @@ void add_entry_line_slips(line_findings& found, const file_line& line) {
     const std::string_view key(entry.key, colon - 1);
     const std::string_view text(entry.text, entry.text_length);
     found.encoding.utf8_beyond_ascii |= has_utf8_beyond_ascii(key) || has_utf8_beyond_ascii(text);
-    // Where in the line each byte that is no UTF-8 stands.
+    // Where in the line each byte that is not UTF-8 stands.
     std::vector<std::size_t> invalid;
     for (const std::size_t at : invalid_utf8_bytes(key)) {
         invalid.push_back(1 + at);

@@ -1,6 +1,6 @@
 // The loaded string file's lines as its author sees them in an editor, and what a line shows
-// by itself: slips that make a line that looks like an entry none, NUL bytes, bytes that are
-// no UTF-8, and how wide a text stands on a terminal.
+// by itself: slips that keep a line that looks like an entry from being one, NUL bytes, bytes that
+// are not UTF-8, and how wide a text stands on a terminal.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +48,7 @@ std::int64_t line_after_last_break(const read_outcome& file);
 // The column a terminal reaches from `column` (counted from 1) with `bytes`, as GCC counts
 // columns: a tab to the next multiple of 8 and one more, each character as wide as wcwidth(3)
 // says under C.UTF-8 (a CJK letter 2, a combining accent or a zero-width space 0, a control
-// 0), and a byte that is no UTF-8 one column, as terminals show it. Where the C library has
+// 0), and a byte that is not UTF-8 one column, as terminals show it. Where the C library has
 // no C.UTF-8, every character counts one.
 std::size_t column_after(std::size_t column, std::string_view bytes);
 
@@ -62,8 +62,8 @@ enum class line_slip_kind : std::uint8_t {
     no_second_colon,     // a colon and a looked-up key, and no second colon: no entry
     nul_ends_text,       // a NUL byte in an entry's text, which ends the text there
     nul_before_colon,    // a NUL byte before the second colon: kavlor reads no further
-    nul_in_colon_line,   // a NUL byte in a colon line that is no entry anyway
-    invalid_utf8,        // bytes of an entry that are no UTF-8
+    nul_in_colon_line,   // a NUL byte in a colon line that is not an entry anyway
+    invalid_utf8,        // bytes of an entry that are not UTF-8
 };
 
 struct line_slip {
@@ -75,18 +75,18 @@ struct line_slip {
     // no_second_colon: the looked-up key that the colon seems missing after; nul_ends_text:
     // the entry's key.
     std::string_view key;
-    // invalid_utf8: the first byte that is no UTF-8, and how many more the line holds.
+    // invalid_utf8: the first byte that is not UTF-8, and how many more the line holds.
     unsigned char byte = 0;
     std::size_t more = 0;
 };
 
 // What the lines say of the file's encoding as a whole.
 struct encoding_census {
-    // Entry lines with bytes that are no UTF-8 in what kavlor shows of them.
+    // Entry lines with bytes that are not UTF-8 in what kavlor shows of them.
     std::size_t lines_with_invalid_utf8 = 0;
     // A character beyond ASCII, well formed in UTF-8, stands in some line.
     bool utf8_beyond_ascii = false;
-    // Among the bytes that are no UTF-8: one from 80 to 9F that Windows-1252 gives a letter
+    // Among the bytes that are not UTF-8: one from 80 to 9F that Windows-1252 gives a letter
     // or sign (Latin-1 has controls there), and one that Windows-1252 leaves undefined.
     bool windows_1252_signs = false;
     bool undefined_in_windows_1252 = false;
@@ -100,7 +100,7 @@ struct line_findings {
 // Returns the slips of `lines` and the census of their encoding. A slip is: a byte-order
 // mark at the start of a line; a line that begins with spaces or tabs and then a colon; a
 // colon line without a second colon that begins with a key of `wanted`; the first NUL byte
-// of a colon line, at its column; and the bytes of an entry line that are no UTF-8, at the
+// of a colon line, at its column; and the bytes of an entry line that are not UTF-8, at the
 // column of the first of them. Bytes after a NUL, which kavlor never reads, are not looked at.
 line_findings examine_lines(const std::vector<file_line>& lines,
                             const std::vector<std::string>& wanted);

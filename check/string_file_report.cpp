@@ -276,7 +276,7 @@ std::string slip_finding(const line_slip& slip) {
     return {};
 }
 
-// A file with bytes that are no UTF-8 and no character beyond ASCII in UTF-8 was saved in
+// A file with bytes that are not UTF-8 and no character beyond ASCII in UTF-8 was saved in
 // another encoding: one finding about the file, with the command that converts it, in the
 // place of a finding on every line.
 bool add_encoding_findings(report& r, const char* path, const encoding_census& census) {
