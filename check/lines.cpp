@@ -143,7 +143,7 @@ bool is_entry_shaped(std::string_view line) {
     return line.starts_with(':') && line.find(':', 1) != std::string_view::npos;
 }
 
-void add_byte_order_mark(line_findings& found, const file_line& line) {
+void add_byte_order_mark(examined_lines& found, const file_line& line) {
     if (line.bytes.starts_with(byte_order_mark)) {
         line_slip slip = slip_at(line_slip_kind::byte_order_mark, line.number);
         slip.entry_shaped = is_entry_shaped(line.bytes.substr(byte_order_mark.size()));
@@ -151,7 +151,7 @@ void add_byte_order_mark(line_findings& found, const file_line& line) {
     }
 }
 
-void add_blank_before_colon(line_findings& found, const file_line& line) {
+void add_blank_before_colon(examined_lines& found, const file_line& line) {
     const std::size_t first = line.bytes.find_first_not_of(" \t");
     if (first != 0 && first != std::string_view::npos && line.bytes[first] == ':') {
         found.slips.push_back(slip_at(line_slip_kind::blank_before_colon, line.number));
@@ -159,7 +159,7 @@ void add_blank_before_colon(line_findings& found, const file_line& line) {
 }
 
 // A colon line that makes no entry: a NUL before its second colon, or no second colon.
-void add_colon_line_slips(line_findings& found, const file_line& line,
+void add_colon_line_slips(examined_lines& found, const file_line& line,
                           const std::vector<std::string>& wanted) {
     const std::size_t nul = line.bytes.find('\0');
     const std::string_view read = line.bytes.substr(0, nul);
@@ -181,7 +181,7 @@ void add_colon_line_slips(line_findings& found, const file_line& line,
     }
 }
 
-void add_entry_line_slips(line_findings& found, const file_line& line) {
+void add_entry_line_slips(examined_lines& found, const file_line& line) {
     const string_entry& entry = *line.entry;
     const std::size_t colon = key_colon(line);
     const std::string_view key(entry.key, colon - 1);
@@ -272,9 +272,9 @@ std::size_t text_width(std::string_view text) {
     return column_after(1, text) - 1;
 }
 
-line_findings examine_lines(const std::vector<file_line>& lines,
-                            const std::vector<std::string>& wanted) {
-    line_findings found;
+examined_lines examine_lines(const std::vector<file_line>& lines,
+                             const std::vector<std::string>& wanted) {
+    examined_lines found;
     for (const file_line& line : lines) {
         add_byte_order_mark(found, line);
         add_blank_before_colon(found, line);

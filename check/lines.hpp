@@ -92,7 +92,7 @@ struct encoding_census {
     bool undefined_in_windows_1252 = false;
 };
 
-struct line_findings {
+struct examined_lines {
     std::vector<line_slip> slips;  // in file order
     encoding_census encoding;
 };
@@ -102,8 +102,8 @@ struct line_findings {
 // colon line without a second colon that begins with a key of `wanted`; the first NUL byte
 // of a colon line, at its column; and the bytes of an entry line that are not UTF-8, at the
 // column of the first of them. Bytes after a NUL, which kavlor never reads, are not looked at.
-line_findings examine_lines(const std::vector<file_line>& lines,
-                            const std::vector<std::string>& wanted);
+examined_lines examine_lines(const std::vector<file_line>& lines,
+                             const std::vector<std::string>& wanted);
 
 // A text wider than terminal_text_width.
 struct wide_text {

@@ -300,7 +300,7 @@ bool add_encoding_findings(report& r, const char* path, const encoding_census& c
 
 void add_line_slips(report& r, const char* path, const std::vector<file_line>& lines,
                     const std::vector<std::string>& wanted) {
-    const line_findings found = examine_lines(lines, wanted);
+    const examined_lines found = examine_lines(lines, wanted);
     const bool whole_file = add_encoding_findings(r, path, found.encoding);
     std::size_t encoding_lines = 0;
     for (const line_slip& slip : found.slips) {
