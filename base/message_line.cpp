@@ -6,8 +6,8 @@
 #include "base/printable_name.hpp"
 #include "base/shell_word.hpp"
 
-message_line::message_line() {
-    text("kavlor: ");
+message_line::message_line(std::string_view program) {
+    text(program).text(": ");
 }
 
 message_line::~message_line() {
@@ -16,6 +16,10 @@ message_line::~message_line() {
 }
 
 message_line& message_line::text(std::string_view text) {
+    // An empty view may have no bytes at all to copy from.
+    if (text.empty()) {
+        return *this;
+    }
     if (text.size() > bytes_.size() - used_) {
         write_out();
         if (text.size() > bytes_.size()) {

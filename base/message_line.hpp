@@ -7,19 +7,23 @@
 #include <cstddef>
 #include <string_view>
 
+// The program whose lines they are when none is named: kavlor, which writes them from below
+// its driver too (the output channel).
+inline constexpr std::string_view kavlor_program = "kavlor";
+
 class message_line {
 public:
     // Adds the text as it stands.
     message_line& text(std::string_view text);
-    // Adds a name (a path, a key, an argument) with its control bytes escaped.
+    // Adds a name (a path, a key, an argument) as escape_name shows it.
     message_line& name(std::string_view name);
     // Adds a path as one word of a shell command.
     message_line& shell_word(std::string_view path);
     // Adds a number in decimal.
     message_line& number(long long value);
 
-    // Starts the line with "kavlor: ".
-    message_line();
+    // Starts the line with `program` and ": " (kavlor-check names itself).
+    explicit message_line(std::string_view program = kavlor_program);
     // Writes the line with its line feed: each line once.
     ~message_line();
     message_line(const message_line&) = delete;

@@ -20,14 +20,29 @@ TEST(ShellWord, Paths) {
         {"dollar and backquote", "$HOME/`x`", "'$HOME/`x`'"},
         {"tilde and glob", "~/*.str", "'~/*.str'"},
         {"empty", "", "''"},
-        {"NUL inside a view", std::string_view("a\0b", 3), "$'a\\000b'"},
         {"UTF-8", "/home/j\xc3\xbcrgen/k.str", "'/home/j\xc3\xbcrgen/k.str'"},
-        // Control bytes never reach the terminal raw: $'...' spells them.
+        // A backslash is safe inside single quotes.
+        {"backslash", "a\\b.str", "'a\\b.str'"},
+        // What must not reach the terminal raw: $'...' spells it as messages show names.
+        {"NUL inside a view", std::string_view("a\0z", 3), "$'a\\x00z'"},
         {"line feed", "a\nb", "$'a\\nb'"},
-        {"screen clear and forged line", "a\033[2J\nfake: x", "$'a\\033[2J\\nfake: x'"},
-        {"apostrophe, tab and DEL", "it's\t\x7f", "$'it\\'s\\t\\177'"},
+        {"screen clear and forged line", "a\033[2J\nfake: x", "$'a\\x1B[2J\\nfake: x'"},
+        {"apostrophe, tab and DEL", "it's\t\x7f", "$'it\\'s\\t\\x7F'"},
         {"backslash and CR", "a\\b\r", "$'a\\\\b\\r'"},
-        {"leading dash and a control byte", "-\x01", "$'./-\\001'"},
+        {"leading dash and a control byte", "-\x01", "$'./-\\x01'"},
+        {"CSI in UTF-8", "a\xc2\x9b.str", "$'a\\xC2\\x9B.str'"},
+        {"a byte of Latin-1", "W\xe4hle.str", "$'W\\xE4hle.str'"},
+        // POSIX leaves a third hex digit after \x unspecified: the quotes end before it.
+        {"a hex digit after an escape",
+         "\x1b"
+         "2J",
+         "$'\\x1B'$'2J'"},
+        {"a hex letter after an escape",
+         "\xe4"
+         "bc",
+         "$'\\xE4'$'bc'"},
+        {"no hex digit after an escape", "\xe4g", "$'\\xE4g'"},
+        {"a digit after a named escape", "\t1", "$'\\t1'"},
     };
     for (const row& r : rows) {
         EXPECT_EQ(shell_word(r.in), std::string(r.word)) << r.name;

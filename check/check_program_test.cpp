@@ -29,10 +29,10 @@ program_run run_program_with(std::vector<std::string> args) {
     }
     argv.push_back(nullptr);
     memory_stream out;
-    memory_stream err;
-    const int status =
-        run_check_program(static_cast<int>(args.size()), argv.data(), out.get(), err.get());
-    return {status, out.text(), err.text()};
+    testing::internal::CaptureStderr();
+    const int status = run_check_program(static_cast<int>(args.size()), argv.data(), out.get());
+    const std::string err = testing::internal::GetCapturedStderr();
+    return {status, out.text(), err};
 }
 
 TEST(RunCheckProgram, Arguments) {
@@ -40,7 +40,7 @@ TEST(RunCheckProgram, Arguments) {
     const std::string good = dir.write("good.str", every_key_string_file());
     dir.write("-x.str", every_key_string_file());
     const std::string usage(check_usage);
-    const std::string help = usage + std::string(check_help);
+    const std::string help = usage + check_help();
     dir.write("ref.str", every_key_string_file() + ":op:options\n");
     // Any report of the good file against the reference ends so.
     const std::string summary =
@@ -63,6 +63,26 @@ TEST(RunCheckProgram, Arguments) {
         {"help before version", {"--version", "-h"}, check_passed, help, ""},
         {"--reference=REF", {"--reference=ref.str", "good.str"}, check_passed, summary, ""},
         {"--reference REF", {"--reference", "ref.str", "good.str"}, check_passed, summary, ""},
+        {"--summary",
+         {"--summary", "good.str"},
+         check_passed,
+         "good.str: loads, 180 entries under 180 keys\n"
+         "good.str: 180 of 298 line breaks; room for 118 more lines\n"
+         "good.str: missing keys: none\n",
+         ""},
+        {"--summary with a reference",
+         {"good.str", "--summary", "--reference=ref.str"},
+         check_passed,
+         "good.str: loads, 180 entries under 180 keys\n"
+         "good.str: 180 of 298 line breaks; room for 118 more lines\n"
+         "good.str: missing keys: none\n" +
+             summary + "\n",
+         ""},
+        {"--summary of a file that does not load",
+         {"--summary", "none.str"},
+         check_failed,
+         "none.str: does not load (error code -1): No such file or directory\n",
+         ""},
         {"--reference after the file",
          {"good.str", "--reference=ref.str"},
          check_passed,
@@ -94,6 +114,12 @@ TEST(RunCheckProgram, Arguments) {
          check_usage_error,
          "",
          "kavlor-check: .: does not load as the reference (error code -2): is a directory\n"},
+        {"a reference whose name holds control bytes",
+         {"--reference=\x1b[2J\xc2\x9b", "good.str"},
+         check_usage_error,
+         "",
+         "kavlor-check: \\x1B[2J\\xC2\\x9B: does not load as the reference (error code -1): "
+         "No such file or directory\n"},
         {"--reference after -- is a file",
          {"--", "--reference=ref.str"},
          check_failed,
@@ -126,7 +152,7 @@ TEST(RunCheckProgram, Arguments) {
          {"-\033[2J\nkavlor-check: fine"},
          check_usage_error,
          "",
-         "kavlor-check: unknown option -\\033[2J\\nkavlor-check: fine\n" + usage},
+         "kavlor-check: unknown option -\\x1B[2J\\nkavlor-check: fine\n" + usage},
         {"a lone dash", {"-"}, check_usage_error, "", "kavlor-check: unknown option -\n" + usage},
         {"an option after a file",
          {good, "-help"},
@@ -159,10 +185,10 @@ TEST(RunCheckProgram, OutputThatCannotBeWritten) {
     char* argv[] = {args[0].data(), args[1].data(), nullptr};
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    memory_stream err;
-    EXPECT_EQ(run_check_program(2, argv, full, err.get()), check_failed);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_check_program(2, argv, full), check_failed);
     std::fclose(full);
-    EXPECT_EQ(err.text(), "kavlor-check: cannot write output\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "kavlor-check: cannot write output\n");
 }
 
 }  // namespace

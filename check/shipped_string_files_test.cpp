@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/run_settings.hpp"
-#include "check/looked_up_keys.hpp"
+#include "check/keys.hpp"
+#include "check/lines.hpp"
 #include "check/reference_comparison.hpp"
 #include "check/string_file_report.hpp"
-#include "check/utf8_width.hpp"
 #include "profile/dice.hpp"
 #include "profile/profile_report.hpp"
 #include "profile/rating_keys.hpp"
@@ -34,6 +34,16 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
+// Whether `line` is one of the report's summary lines, which find no fault, or a line of one
+// that wraps.
+bool is_summary_line(std::string_view line) {
+    return line.starts_with("x.str: loads, ") || line.starts_with("  ") ||
+           (line.starts_with("x.str: ") &&
+            line.find(" of 298 line breaks; room for ") != std::string_view::npos) ||
+           line == "x.str: missing keys: none" ||
+           line.starts_with("x.str: help topics (only -h shows them): ");
+}
+
 TEST(ShippedStringFiles, EveryOnePassesTheCheck) {
     // Each loads within the line breaks and has every key, and the report finds nothing in
     // it: one %s in its score line, no CR, nothing after its last line break, no text wider
@@ -43,13 +53,9 @@ TEST(ShippedStringFiles, EveryOnePassesTheCheck) {
         ASSERT_TRUE(std::filesystem::exists(shipped));
         const checked c = check_path(shipped);
         EXPECT_EQ(c.status, check_passed) << c.report;
-        EXPECT_NE(c.report.find("\nmissing keys: none\n"), std::string::npos) << c.report;
+        EXPECT_NE(c.report.find("\nx.str: missing keys: none\n"), std::string::npos) << c.report;
         for (const std::string_view line : lines_of(c.report)) {
-            const bool summary = line.starts_with("x.str: loads, ") ||
-                                 line.starts_with("line breaks: ") ||
-                                 line == "missing keys: none" ||
-                                 line.starts_with("help topics (only -h shows them): ");
-            EXPECT_TRUE(summary) << line;
+            EXPECT_TRUE(is_summary_line(line)) << line;
         }
     }
 }
@@ -74,13 +80,14 @@ std::vector<std::string> keys_in_file_order(const std::string& contents) {
 }
 
 TEST(ShippedStringFiles, TranslationsAreCompleteAgainstTheEnglishFile) {
-    // Every key of kavlor.str, help topics included, and no text left in English.
+    // Every key of kavlor.str, help topics included, no text left in English, and no
+    // rating of another number of lines; help pages may wrap on more or fewer.
     const std::vector<std::string> shipped = shipped_string_file_paths();
     reference_file english;
     read_outcome outcome;
     ASSERT_TRUE(take_reference(shipped.front().c_str(), english, outcome));
     const std::size_t keys = [&english] {
-        std::vector<std::string> seen;
+        std::vector<std::string_view> seen;
         for (const numbered_entry& e : english.entries) {
             if (std::find(seen.begin(), seen.end(), e.key) == seen.end()) {
                 seen.push_back(e.key);
@@ -92,14 +99,15 @@ TEST(ShippedStringFiles, TranslationsAreCompleteAgainstTheEnglishFile) {
     for (std::size_t i = 1; i < shipped.size(); ++i) {
         SCOPED_TRACE(shipped[i]);
         memory_stream out;
-        EXPECT_EQ(check_string_file(shipped[i].c_str(), out.get(), &english), check_passed);
+        EXPECT_EQ(check_string_file(shipped[i].c_str(), out.get(), {&english}), check_passed);
         const std::string report = replaced(out.text(), shipped[i], "x.str");
         const std::string n = std::to_string(keys);
-        EXPECT_TRUE(report.ends_with("\nx.str: " + n + " of " + n +
-                                     " keys translated, 0 still as in kavlor.str, 0 missing\n"))
-            << report;
-        EXPECT_EQ(report.find(": lacks "), std::string::npos) << report;
-        EXPECT_EQ(report.find("that kavlor.str lacks"), std::string::npos) << report;
+        const std::string translated =
+            "x.str: " + n + " of " + n + " keys translated, 0 still as in kavlor.str, 0 missing";
+        for (const std::string_view line : lines_of(report)) {
+            EXPECT_TRUE(is_summary_line(line) || line == translated) << line;
+        }
+        EXPECT_NE(report.find("\n" + translated + "\n"), std::string::npos) << report;
     }
 }
 
@@ -158,8 +166,8 @@ TEST(ShippedStringFiles, EveryRolledProfileShowsItsTexts) {
                 if (fell_back && ++missing <= 3) {
                     ADD_FAILURE() << "the fallback shows: " << line;
                 }
-                if (utf8_width(line) > 76 && ++wide <= 3) {
-                    ADD_FAILURE() << utf8_width(line) << " columns: " << line;
+                if (text_width(line) > terminal_text_width && ++wide <= 3) {
+                    ADD_FAILURE() << text_width(line) << " columns: " << line;
                 }
             }
             EXPECT_EQ(missing, 0);

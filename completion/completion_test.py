@@ -37,7 +37,7 @@ STRING_FILE = (b":op:options\r\n:ex:examples\n:help:usage\r:x:one\n:op2:more\n:d
 FOLDER = {"kavlor.str": STRING_FILE, "de.str": b"", "en.str": b"", "my file.str": b"",
           "-odd.str": b"", "out.txt": b"", "notes/a.txt": b"", "texts/x.str": b""}
 OPTIONS = ["-h", "-n", "-o", "-s", "-u", "-w"]
-CHECK_OPTIONS = ["-h", "--help", "--version", "--reference=", "--"]
+CHECK_OPTIONS = ["-h", "--help", "--version", "--reference=", "--summary", "--"]
 STRING_FILES = ["-odd.str", "de.str", "en.str", "kavlor.str", "my file.str", "notes/", "texts/"]
 # The words of kavlor -o: every file name of the folder.
 ALL_FILES = ["-odd.str", "de.str", "en.str", "kavlor.str", "my file.str", "notes/", "out.txt",

@@ -44,7 +44,7 @@ _kavlor_check() {
     elif [[ $cur == --reference=* ]]; then
         _kavlor_check_string_files --reference= "${cur#--reference=}"
     elif [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-h --help --version --reference= --' -- "$cur"))
+        COMPREPLY=($(compgen -W '-h --help --version --reference= --summary --' -- "$cur"))
         [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
     else
         _kavlor_check_string_files '' "$cur"

@@ -22,8 +22,8 @@ struct shipped_copy {
     const char* copy_as;
 };
 constexpr std::array<shipped_copy, 2> shipped_copies = {{
-    {"kavlor.str", "to use the shipped texts", "."},
-    {"kavlor.de.str", "for German", "kavlor.str"},
+    {string_file_name, "to use the shipped texts", "."},
+    {"kavlor.de.str", "for German", string_file_name},
 }};
 
 // Writes the string file's path in full: people run kavlor from somewhere else than they
@@ -78,12 +78,21 @@ void report_load_failure(const read_outcome& outcome) {
         add_full_path(line);
         line.text(": ").text(describe_read_failure(outcome, words));
     }
-    if (outcome.code == read_too_many_lines && line_end_fix_helps(outcome)) {
-        message_line()
-            .text("it holds ")
+    if (outcome.code == read_too_many_lines && outcome.crlf_pairs > 0) {
+        message_line line;
+        line.text("it holds ")
             .number(outcome.crlf_pairs)
             .text(outcome.crlf_pairs == 1 ? " CR LF pair" : " CR LF pairs")
             .text(", and each counts as two line breaks");
+        // The fix is worth its line only where the file then loads.
+        if (too_many_lines_with_lf_alone(outcome)) {
+            line.text("; with LF alone it would still hold ")
+                .number(line_breaks_with_lf_alone(outcome))
+                .text(", more than ")
+                .number(max_line_breaks);
+        }
+    }
+    if (outcome.code == read_too_many_lines && line_end_fix_helps(outcome)) {
         message_line line;
         spell_line_end_fix(string_file_name, [&line](std::string_view piece) { line.text(piece); });
     }

@@ -6,8 +6,9 @@
 // Writes the messages of a string file that did not load, as `outcome` describe the read, in
 // their order. To standard output: "Error: Cannot load textfile - Error code N" and
 // "\nError: Cannot load kavlor.str text file!\n\n". To standard error: the file's full path
-// (its control bytes escaped) and why it failed; for a file refused for its line breaks that
-// holds CR LF pairs, that each pair counts twice and the command that makes them LF; when
+// (escaped as escape_name shows names) and why it failed; for a file refused for its line
+// breaks that holds CR LF pairs, that each pair counts twice, and then the command that makes
+// them LF where the file would load so, or else that it would still hold too many; when
 // there is no string file at all, the command that copies each shipped string file found on
 // this machine (or that none was found), but never for one that is there and refused, which
 // a copy would overwrite.

@@ -74,6 +74,7 @@ std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines,
                          read_outcome& outcome) {
     std::int64_t count = 0;
     std::size_t after_last_break = 0;
+    bool last_break_was_cr = false;
     lines[0] = data;
     for (std::size_t i = 0; i < size; ++i) {
         const char ch = data[i];
@@ -92,14 +93,17 @@ std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines,
         }
         ++count;
         after_last_break = i + 1;
+        last_break_was_cr = ch == '\r';
         if (count <= max_line_breaks) {
             data[i] = '\0';
             lines[static_cast<std::size_t>(count)] = data + i + 1;
         }
     }
-    outcome.line_breaks = count;
+    // Split or not, a CR stands in the last place only where it was the last line break.
+    outcome.ends_with_cr = size > 0 && after_last_break == size && last_break_was_cr;
     outcome.trailing_bytes = static_cast<std::int64_t>(size - after_last_break);
     if (count > max_line_breaks) {
+        outcome.line_breaks_over_limit = count;
         return read_too_many_lines;
     }
     lines[static_cast<std::size_t>(count) + 1] = nullptr;
@@ -123,7 +127,7 @@ std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slo
     // a character device for ever. The kind comes from the open file, so no link or rename
     // can change it between the look and the read.
     if (outcome.kind != file_kind::regular) {
-        return failed(outcome, read_cannot_seek_end, 0);
+        return failed(outcome, read_not_regular_file, 0);
     }
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
         return failed(outcome, read_cannot_seek_end, errno);
@@ -152,11 +156,10 @@ std::int32_t read_into(const char* path, text_buffer_ptr& buffer, line_table_slo
     if (std::ferror(file.get())) {
         return failed(outcome, read_failed, errno);
     }
-    // A file that shrank while being read would leave bytes of the split unread; the bytes
-    // of one that grew are left out of it.
-    outcome.grew = got > size;
+    // A file that gave fewer bytes than its size would leave bytes of the split unread; the
+    // bytes of one that gave more are left out of it.
+    outcome.bytes_read = static_cast<std::int64_t>(got);
     if (got < size) {
-        outcome.shrank = true;
         return failed(outcome, read_failed, 0);
     }
     // The slack is zeroed, so that what a whole-block copy of a text reads past its end is
@@ -204,9 +207,6 @@ const char* describe_read_failure(const read_outcome& outcome, reason_words& wor
         std::snprintf(words.data(), words.size(), "%s", text);
         return words.data();
     };
-    if (outcome.code > 0) {
-        return say("loads");
-    }
     // What the file is explains more than the step at which it failed.
     if (const char* kind = kind_words(outcome.kind); kind != nullptr) {
         return say(kind);
@@ -214,19 +214,23 @@ const char* describe_read_failure(const read_outcome& outcome, reason_words& wor
     switch (outcome.code) {
         case 0:
             if (outcome.size == 0) {
-                return say(outcome.grew ? "reports a size of 0, so none of it is read"
-                                        : "is empty");
+                return say(outcome.bytes_read > 0 ? "reports a size of 0, so none of it is read"
+                                                  : "is empty");
             }
             return say("holds no line break");
         case read_too_many_lines:
             std::snprintf(words.data(), words.size(), "holds %lld line breaks, more than %d",
-                          static_cast<long long>(outcome.line_breaks), max_line_breaks);
+                          static_cast<long long>(outcome.line_breaks_over_limit), max_line_breaks);
             return words.data();
         case read_no_memory:
             return say("is too large for memory");
         case read_failed:
-            if (outcome.shrank) {
-                return say("shrank while it was read");
+            if (outcome.bytes_read >= 0 && outcome.bytes_read < outcome.size) {
+                std::snprintf(words.data(), words.size(),
+                              "held %lld bytes, fewer than its size of %lld said",
+                              static_cast<long long>(outcome.bytes_read),
+                              static_cast<long long>(outcome.size));
+                return words.data();
             }
             break;
         default:

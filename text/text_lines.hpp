@@ -24,6 +24,9 @@ using line_table_slots = std::array<char*, line_slots>;
 enum read_error : std::int32_t {
     read_cannot_open = -1,
     read_cannot_seek_end = -2,
+    // A file that is no regular file is refused before its size is taken, with the code a
+    // failed seek to the end has always given such files.
+    read_not_regular_file = read_cannot_seek_end,
     read_cannot_tell = -3,
     read_cannot_rewind = -4,
     read_no_memory = -5,
@@ -50,28 +53,40 @@ enum class file_kind : std::uint8_t {
 
 // What reading a file found.
 struct read_outcome {
-    // The number of line breaks (0 or more), or one of the read_error codes.
+    // The reader's result: the number of line breaks (0 to max_line_breaks), which is then
+    // also the number of lines the loader examines, or one of the read_error codes.
     std::int32_t code = read_cannot_open;
     // errno of the step that failed, or 0 where the failure is no system error.
     int system_error = 0;
     file_kind kind = file_kind::unknown;
     // The measured size, or -1 when it was not measured.
     std::int64_t size = -1;
-    // Within the measured size, once it was read: every CR and LF (also beyond the limit),
-    // the CRs among them and those of the CRs that an LF follows, and the bytes after the
-    // last line break, which form no line.
-    std::int64_t line_breaks = 0;
+    // How many bytes the read gave, or -1 before it: fewer than the size when the file
+    // shrank (a file of /sys reports 4096), more when it grew (a file of /proc reports 0).
+    std::int64_t bytes_read = -1;
+    // For a file refused as read_too_many_lines, every line break it holds; 0 otherwise, as
+    // the code is the count then (see counted_line_breaks).
+    std::int64_t line_breaks_over_limit = 0;
+    // Within the measured size, once it was split: the CRs, those of them that an LF
+    // follows, whether its last byte is a CR, and the bytes after the last line break,
+    // which form no line.
     std::int64_t carriage_returns = 0;
     std::int64_t crlf_pairs = 0;
+    bool ends_with_cr = false;
     std::int64_t trailing_bytes = 0;
     // Which of the first max_line_breaks line breaks are a CR that an LF follows: bit i % 64
     // of word i / 64 for the (i + 1)-th. An editor counts such a pair as one line end.
     std::array<std::uint64_t, (max_line_breaks + 63) / 64> crlf_breaks{};
-    // The read gave fewer bytes than the measured size, or more (a file of /proc reports a
-    // size of 0 and holds text).
-    bool shrank = false;
-    bool grew = false;
 };
+
+// Every line break the read counted in the file `outcome` describes, those beyond the limit
+// too; 0 when the read ended before it split the file.
+constexpr std::int64_t counted_line_breaks(const read_outcome& outcome) {
+    if (outcome.code == read_too_many_lines) {
+        return outcome.line_breaks_over_limit;
+    }
+    return outcome.code > 0 ? outcome.code : 0;
+}
 
 // Whether the (i + 1)-th line break of the file `outcome` describes is a CR that an LF
 // follows; false from the max_line_breaks-th on, which are not recorded.
@@ -84,14 +99,14 @@ constexpr bool is_crlf_break(const read_outcome& outcome, std::size_t i) {
 // after the i-th line break, and the slot after the last one filled is empty. Never blocks
 // and never reads more than the measured size and the slack. A file that is not a regular
 // file (a directory, a FIFO, a device, a link to one) is refused as soon as it is open,
-// before any byte of it is read, as one whose size cannot be taken (read_cannot_seek_end):
-// a device would be read whole, however large, or for ever.
+// before any byte of it is read, with read_not_regular_file: a device would be read whole,
+// however large, or for ever.
 // Returns the outcome; its code is the number of line breaks, or a read_error code, and then
 // `buffer` is left empty and the file is closed.
 read_outcome read_text_lines(const char* path, text_buffer_ptr& buffer, line_table_slots& lines);
 
-// Why a read failed, in a few words that follow the file's name ("is a directory", "holds no
-// line break", or the system's error text), written into `words`; returns words.data().
-// For a read that succeeded, "loads".
+// Why the loader refuses a read (its code is 0 or below), in a few words that follow the
+// file's name ("is a directory", "holds no line break", or the system's error text), written
+// into `words`; returns words.data().
 using reason_words = std::array<char, 96>;
 const char* describe_read_failure(const read_outcome& outcome, reason_words& words);

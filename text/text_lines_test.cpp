@@ -94,26 +94,35 @@ TEST(ReadTextLines, CountsWhatTheLoaderCannotSee) {
         const char* name;
         std::string contents;
         std::int64_t line_breaks, carriage_returns, crlf_pairs, trailing_bytes;
+        bool ends_with_cr;
     };
     const row rows[] = {
-        {"empty", "", 0, 0, 0, 0},
-        {"no line break", ":zz0:title", 0, 0, 0, 10},
-        {"LF alone", "a\nb\n", 2, 0, 0, 0},
-        {"CR LF", "a\r\nb\r\n", 4, 2, 2, 0},
-        {"CR alone and LF CR", "a\rb\n\rc", 3, 2, 0, 1},
-        {"CR as the last byte", "a\r", 1, 1, 0, 0},
-        {"beyond the limit every break counts", std::string(400, '\n') + "xy", 400, 0, 0, 2},
-        {"CR LF beyond the limit", std::string(300, '\r') + "\n", 301, 300, 1, 0},
+        {"empty", "", 0, 0, 0, 0, false},
+        {"no line break", ":zz0:title", 0, 0, 0, 10, false},
+        {"LF alone", "a\nb\n", 2, 0, 0, 0, false},
+        {"CR LF", "a\r\nb\r\n", 4, 2, 2, 0, false},
+        {"CR alone and LF CR", "a\rb\n\rc", 3, 2, 0, 1, false},
+        {"CR as the last byte", "a\r", 1, 1, 0, 0, true},
+        {"CR LF and a CR as the last byte", "a\r\nb\r", 3, 2, 1, 0, true},
+        {"a CR before the last line", "a\rb", 1, 1, 0, 1, false},
+        {"beyond the limit every break counts", std::string(400, '\n') + "xy", 400, 0, 0, 2, false},
+        {"CR LF beyond the limit", std::string(300, '\r') + "\n", 301, 300, 1, 0, false},
+        {"a CR last beyond the limit", std::string(300, '\n') + "\r", 301, 1, 0, 0, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         const read_outcome found = read_contents(r.contents).found;
         EXPECT_EQ(found.kind, file_kind::regular);
         EXPECT_EQ(found.size, static_cast<std::int64_t>(r.contents.size()));
-        EXPECT_EQ(found.line_breaks, r.line_breaks);
+        EXPECT_EQ(found.bytes_read, found.size);
+        EXPECT_EQ(counted_line_breaks(found), r.line_breaks);
+        // Within the limit the count is the reader's result, and stored there alone.
+        EXPECT_EQ(found.line_breaks_over_limit,
+                  r.line_breaks > max_line_breaks ? r.line_breaks : 0);
         EXPECT_EQ(found.carriage_returns, r.carriage_returns);
         EXPECT_EQ(found.crlf_pairs, r.crlf_pairs);
         EXPECT_EQ(found.trailing_bytes, r.trailing_bytes);
+        EXPECT_EQ(found.ends_with_cr, r.ends_with_cr);
         EXPECT_EQ(found.system_error, 0);
     }
 }
@@ -181,10 +190,11 @@ TEST(ReadTextLines, FilesThatAreNoStringFiles) {
             continue;  // not on this machine
         }
         found = read_path(r.path);
-        EXPECT_EQ(found.code, read_cannot_seek_end);
+        EXPECT_EQ(found.code, read_not_regular_file);
         EXPECT_EQ(found.kind, r.kind);
         EXPECT_EQ(found.size, -1) << "the size was taken";
-        EXPECT_EQ(found.line_breaks, 0);
+        EXPECT_EQ(found.bytes_read, -1) << "bytes were read";
+        EXPECT_EQ(counted_line_breaks(found), 0);
     }
 }
 
@@ -212,13 +222,26 @@ TEST(ReadTextLines, FilesOfNoSizeThatCannotBeRead) {
     }
 }
 
+TEST(ReadTextLines, AFileThatHoldsFewerBytesThanItsSizeSays) {
+    // A file of /sys reports a size of 4096 and holds a few bytes.
+    const char* path = "/sys/devices/system/cpu/online";
+    if (access(path, R_OK) != 0) {
+        GTEST_SKIP() << "no " << path << " here";
+    }
+    const read_outcome found = read_path(path);
+    EXPECT_EQ(found.code, read_failed);
+    EXPECT_EQ(found.size, 4096);
+    EXPECT_EQ(found.bytes_read, static_cast<std::int64_t>(read_file(path).size()));
+    EXPECT_EQ(found.system_error, 0);
+}
+
 TEST(ReadTextLines, AFifoIsRefusedWithoutWaiting) {
     temp_dir dir;
     const std::string fifo = dir.file("kavlor.str");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // Nobody writes: opening it the usual way would wait for ever.
     read_outcome found = read_path(fifo);
-    EXPECT_EQ(found.code, read_cannot_seek_end);
+    EXPECT_EQ(found.code, read_not_regular_file);
     EXPECT_EQ(found.kind, file_kind::fifo);
     // With a writer holding it open, the same.
     const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
@@ -226,7 +249,7 @@ TEST(ReadTextLines, AFifoIsRefusedWithoutWaiting) {
     ASSERT_EQ(write(writer, ":zz0:x\n", 7), 7);
     found = read_path(fifo);
     close(writer);
-    EXPECT_EQ(found.code, read_cannot_seek_end);
+    EXPECT_EQ(found.code, read_not_regular_file);
     EXPECT_EQ(found.kind, file_kind::fifo);
 }
 
@@ -251,11 +274,12 @@ TEST(ReadTextLines, DescribesEachFailureInWords) {
     read_outcome empty = outcome_of(0, 0, file_kind::regular);
     empty.size = 0;
     read_outcome reports_no_size = empty;
-    reports_no_size.grew = true;
+    reports_no_size.bytes_read = 1020;
     read_outcome too_many = outcome_of(read_too_many_lines, 0, file_kind::regular);
-    too_many.line_breaks = 350;
+    too_many.line_breaks_over_limit = 350;
     read_outcome shrank = outcome_of(read_failed, 0, file_kind::regular);
-    shrank.shrank = true;
+    shrank.size = 4096;
+    shrank.bytes_read = 5;
     const row rows[] = {
         {"missing", outcome_of(read_cannot_open, ENOENT, file_kind::unknown),
          "No such file or directory"},
@@ -264,7 +288,7 @@ TEST(ReadTextLines, DescribesEachFailureInWords) {
         {"directory", outcome_of(read_failed, EISDIR, file_kind::directory), "is a directory"},
         {"directory of a huge size", outcome_of(read_no_memory, ENOMEM, file_kind::directory),
          "is a directory"},
-        {"FIFO", outcome_of(read_cannot_seek_end, ESPIPE, file_kind::fifo),
+        {"FIFO", outcome_of(read_not_regular_file, 0, file_kind::fifo),
          "is a FIFO, not a regular file"},
         {"character device", outcome_of(0, 0, file_kind::character_device),
          "is a character device, not a regular file"},
@@ -280,12 +304,11 @@ TEST(ReadTextLines, DescribesEachFailureInWords) {
         {"too many line breaks", too_many, "holds 350 line breaks, more than 298"},
         {"too large", outcome_of(read_no_memory, ENOMEM, file_kind::regular),
          "is too large for memory"},
-        {"shrank", shrank, "shrank while it was read"},
+        {"fewer bytes than the size", shrank, "held 5 bytes, fewer than its size of 4096 said"},
         {"read error", outcome_of(read_failed, EIO, file_kind::regular), "Input/output error"},
         {"close error", outcome_of(read_cannot_close, ENOSPC, file_kind::regular),
          "No space left on device"},
         {"no error number", outcome_of(read_cannot_tell, 0, file_kind::regular), "cannot be read"},
-        {"loaded", outcome_of(3, 0, file_kind::regular), "loads"},
     };
     for (const row& r : rows) {
         EXPECT_EQ(words_for(r.found), r.words) << r.name;

@@ -161,7 +161,8 @@ HUGE_COUNT_ARGS = [b"-n99999999999", b"-n4294967298", b"-n2147483648"]
 GOOD_PATHS = [b"out.txt", b"o2.txt", b"adir/in.txt", b"./o3.txt"]
 BAD_PATHS = [b"", b"nodir/x.txt", b"adir", b"adir/", b".", b"kavlor.str",
              b"./kavlor.str", b"adir/../kavlor.str", b"kavlor.str/",
-             b"out.txt/x"]
+             b"out.txt/x", b"nodir/\x1b[2J\xc2\x9b\x9b2\xc3\xa9\t.txt",
+             b"no\\dir/x.txt"]
 QUIET_ARGS = [b"-s", b"-sfoo"]
 UPP_ARGS = [b"-u", b"-u7A", b"-uABCDEF", b"-uABCDEFGH", b"-u778596",
             b"-uzzzzzz", b"-uCCCCCC", b"-u222222", b"-u\xe9\xff12ab",

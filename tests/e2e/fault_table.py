@@ -67,15 +67,24 @@ def shipped_copies(folder=harness.SHIPPED, names=("kavlor.str", "kavlor.de.str")
     return b"".join(lines[name] % folder for name in names)
 
 
-def load_failure(reason, keyboard=False, folder=harness.SCRATCH, crlf_pairs=0, shipped=b""):
+def load_failure(reason, keyboard=False, folder=harness.SCRATCH, crlf_pairs=0, lf_alone=None,
+                 fix=True, shipped=b""):
     """What stderr says when kavlor.str cannot be loaded: its full path in `folder`, the
     reason (a regular expression), for CR LF pairs that each counts twice and how to remove
-    the CRs, the commands that copy the shipped string files (`shipped`: those lines, which
-    only a missing file gets, see no_string_file); on a keyboard, how to end. A file that is
-    there and refused gets no copy command, which would overwrite it."""
-    crlf = (b"kavlor: it holds %d CR LF %s, and each counts as two line breaks\n"
-            b"kavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str\n"
-            % (crlf_pairs, b"pair" if crlf_pairs == 1 else b"pairs") if crlf_pairs else b"")
+    the CRs (unless not `fix`), or, where the file would still hold `lf_alone` line breaks
+    without them, that it has too many either way; the commands that copy the shipped string files (`shipped`:
+    those lines, which only a missing file gets, see no_string_file); on a keyboard, how to
+    end. A file that is there and refused gets no copy command, which would overwrite it."""
+    crlf = b""
+    if crlf_pairs:
+        crlf = (b"kavlor: it holds %d CR LF %s, and each counts as two line breaks"
+                % (crlf_pairs, b"pair" if crlf_pairs == 1 else b"pairs"))
+        if lf_alone is None:
+            crlf += b"\n"
+            if fix:
+                crlf += b"kavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str\n"
+        else:
+            crlf += b"; with LF alone it would still hold %d, more than 298\n" % lf_alone
     return re.compile(rb"kavlor: " + re.escape(folder) + rb"/kavlor\.str: " + reason + b"\n"
                       + re.escape(crlf + shipped)
                       + (re.escape(PRESS_ENTER) if keyboard else b""))
@@ -374,7 +383,7 @@ ROWS = [
         message=load_failure(rb"(is a block device, not a regular file|Permission denied)")),
     Row("string file is a sysfs attribute shorter than its size",
         string_file=link_to(SHORT_SYSFS_FILE), needs=SHORT_SYSFS_FILE, status=1, load_code=-6,
-        message=load_failure(rb"shrank while it was read")),
+        message=load_failure(rb"held \d+ bytes, fewer than its size of 4096 said")),
     Row("string file of one byte", string_file=b"x", status=1, load_code=0,
         message=load_failure(rb"holds no line break")),
     Row("string file of 10 MB with a few line breaks", message=MISSING_KEYS,
@@ -396,6 +405,17 @@ ROWS = [
     Row("string file of CRs alone and one CR LF pair", string_file=b"\r" * 297 + b"\r\n",
         status=1, load_code=-8,
         message=load_failure(rb"holds 299 line breaks, more than 298", crlf_pairs=1)),
+    # The fix is offered only where the file would then load.
+    Row("string file of 300 CR LF pairs", string_file=b":zz0:zz0 title\r\n" * 300, status=1,
+        load_code=-8,
+        message=load_failure(rb"holds 600 line breaks, more than 298", crlf_pairs=300,
+                             lf_alone=300)),
+    # sed would take off the last CR too, and the last line's break with it.
+    Row("string file of CR LF pairs that ends with a CR",
+        string_file=b":zz0:zz0 title\r\n" * 149 + b":zz1:zz1 question\r", status=1,
+        load_code=-8,
+        message=load_failure(rb"holds 299 line breaks, more than 298", crlf_pairs=149,
+                             fix=False)),
     # Installed under another prefix than the build was configured for: the failed load
     # names the shipped files beside the program, and only those that are there.
     Row("failed load, installed elsewhere: the copy commands", string_file=None, status=1,
@@ -421,20 +441,26 @@ ROWS = [
     # Names with control bytes reach stderr escaped, on one line.
     Row("failed load in a folder whose name holds control bytes", string_file=None,
         folder=b"\x1b[2J\nfake: success", status=1, load_code=-1,
-        message=no_string_file(folder=harness.SCRATCH + b"/\\033[2J\\nfake: success")),
+        message=no_string_file(folder=harness.SCRATCH + b"/\\x1B[2J\\nfake: success")),
     Row("-o path with control bytes", args=["-onope/\x1b[2J\nfake: success"], status=1,
-        message=reason_line(b"nope/\\033[2J\\nfake: success", b"No such file or directory"),
+        message=reason_line(b"nope/\\x1B[2J\\nfake: success", b"No such file or directory"),
+        stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
+    # CSI as a C1 control in UTF-8, and alone, as a terminal may read a byte that is no
+    # UTF-8; letters in UTF-8 stay as they are.
+    Row("-o path with C1 controls", args=[b"-onope/\xc2\x9b2J\x9b2J/\xc3\xa9"], status=1,
+        message=reason_line(b"nope/\\xC2\\x9B2J\\x9B2J/\xc3\xa9", b"No such file or directory"),
         stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
     Row("-o link to the string file with control bytes in its name",
         string_file=with_link("\x1b]0;x\a.str"), args=["-o\x1b]0;x\a.str"], status=1,
-        message=refused(b"\\033]0;x\\007.str"),
+        message=refused(b"\\x1B]0;x\\x07.str"),
         stdout_count={b"zz4 cannot open\n": 1, b"UPP: ": 1}),
     Row("string file of random bytes, 4 kB", message=MISSING_KEYS,
         string_file=random_bytes(1, 4096), args=["-n3"],
         stdout_count={b"UPP: ": 3}),
     Row("string file of random bytes, 64 kB", string_file=random_bytes(2, 65536), status=1,
         load_code=-8,
-        message=load_failure(rb"holds 484 line breaks, more than 298", crlf_pairs=3)),
+        message=load_failure(rb"holds 484 line breaks, more than 298", crlf_pairs=3,
+                             lf_alone=481)),
     Row("string file of random keys, colons and percent signs", message=MISSING_KEYS,
         string_file=random_bytes(3, 1000, b"::\n\r%%szpf0136-.")
         + b"\n:spf:%s%%%-9.3s%s%d%\n:zz0:%s%n%p\n",
@@ -587,7 +613,7 @@ ROWS = [
     Row("output file with ESC and LF in its name on a full device",
         string_file=with_link(b"a\x1b[2J\nb.txt", "/dev/full"),
         args=[b"-s", b"-oa\x1b[2J\nb.txt"], status=1,
-        lost_output=reason_line(b"a\\033[2J\\nb.txt", NO_SPACE), stdout_is=b""),
+        lost_output=reason_line(b"a\\x1B[2J\\nb.txt", NO_SPACE), stdout_is=b""),
     # A closed stdout that nothing can fill, with no descriptor to spare: no run, its name said.
     Row("stdout closed and no descriptor to fill it", stdin=CLOSED, stdout=CLOSED,
         open_files=1, one_descriptor=True, status=1,

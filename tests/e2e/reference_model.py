@@ -174,9 +174,9 @@ def atoi_saturating(text):
 class Unreadable:
     """A kavlor.str whose read fails whatever it holds: what it is, and how the
     reader's steps end on it (its code, the errno of the failing step, whether
-    it shrank while it was read)."""
+    it held fewer bytes than its size said: how many, and the size)."""
 
-    def __init__(self, code, kind="regular", error=0, shrank=False):
+    def __init__(self, code, kind="regular", error=0, shrank=None):
         self.code = code
         self.kind = kind
         self.error = error
@@ -331,7 +331,8 @@ def load_failure_reason(data, code):
         if code == -5:
             return b"is too large for memory"
         if code == -6 and data.shrank:
-            return b"shrank while it was read"
+            return (b"held %d bytes, fewer than its size of %d said"
+                    % data.shrank)
         return _strerror(data.error)
     if code == 0:
         return b"is empty" if not data else b"holds no line break"
@@ -339,27 +340,72 @@ def load_failure_reason(data, code):
         data.count(b"\n") + data.count(b"\r"), LINE_BREAK_LIMIT)
 
 
+def _utf8_length(data, i):
+    """The length of the UTF-8 character that begins at data[i], or 0 where
+    none does, as Python's own strict decoder judges it."""
+    for length in (1, 2, 3, 4):
+        try:
+            if len(data[i:i + length].decode("utf-8")) == 1:
+                return length
+        except UnicodeDecodeError:
+            pass
+    return 0
+
+
+def _name_pieces(name):
+    """The pieces of `name` as messages show it: (bytes, escaped) for each
+    character, where controls, DEL, the backslash, the C1 controls of UTF-8
+    and each byte that is no UTF-8 are escaped."""
+    i = 0
+    while i < len(name):
+        length = _utf8_length(name, i)
+        if not length:
+            yield name[i:i + 1], True
+            i += 1
+            continue
+        character = name[i:i + length]
+        point = ord(character.decode("utf-8"))
+        yield character, point < 0x20 or 0x7F <= point < 0xA0 or point == 0x5C
+        i += length
+
+
+_NAMED_ESCAPES = {0x0A: b"\\n", 0x09: b"\\t", 0x0D: b"\\r", 0x5C: b"\\\\"}
+
+
+def _escaped(character):
+    return b"".join(_NAMED_ESCAPES.get(b, b"\\x%02X" % b) for b in character)
+
+
 def printable(name):
-    """A name as standard error shows it: control bytes and DEL escaped."""
-    named = {0x0A: b"\\n", 0x09: b"\\t", 0x0D: b"\\r"}
-    shown = bytearray()
-    for b in name:
-        if b in named:
-            shown += named[b]
-        elif b < 0x20 or b == 0x7F:
-            shown += b"\\%03o" % b
-        else:
-            shown.append(b)
-    return bytes(shown)
+    """A name as standard error shows it: each escaped piece as \\xNN, but for
+    the named four."""
+    return b"".join(_escaped(c) if escaped else c for c, escaped in _name_pieces(name))
 
 
 def shell_word(path):
-    """A path as one word of a shell command."""
+    """A path as one word of a shell command: as it is, in single quotes, or,
+    where it holds what a terminal must not receive raw, in $'...' with the
+    escapes of printable (and the quotes broken where a hex digit would follow
+    a \\xNN)."""
     if path.startswith(b"-"):
         path = b"./" + path
     if path and all(b in SHELL_PLAIN for b in path):
         return path
-    return b"'" + path.replace(b"'", b"'\\''") + b"'"
+    pieces = list(_name_pieces(path))
+    if not any(escaped and c != b"\\" for c, escaped in pieces):
+        return b"'" + path.replace(b"'", b"'\\''") + b"'"
+    word = b"$'"
+    after_hex = False
+    for c, escaped in pieces:
+        if escaped:
+            word += _escaped(c)
+            after_hex = c[-1] not in _NAMED_ESCAPES
+            continue
+        if after_hex and c in b"0123456789abcdefABCDEF":
+            word += b"'$'"
+        word += b"\\'" if c == b"'" else c
+        after_hex = False
+    return word + b"'"
 
 
 def shipped_file(name, installation):
@@ -383,10 +429,18 @@ def report_load_failure(run, data, code, cwd, installation, stdin_terminal):
                    + load_failure_reason(data, code) + b"\n")
     pairs = data.count(b"\r\n") if isinstance(data, bytes) else 0
     if code == -8 and pairs:
-        run.stderr += (b"kavlor: it holds %d CR LF %s, and each counts as two "
-                       b"line breaks\n" % (pairs, b"pair" if pairs == 1
-                                            else b"pairs"))
-        run.stderr += b"kavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str\n"
+        # sed takes off the CR of each pair, and a CR that ends the file.
+        ends_with_cr = data.endswith(b"\r")
+        lf_alone = (data.count(b"\n") + data.count(b"\r") - pairs
+                    - (1 if ends_with_cr else 0))
+        line = (b"kavlor: it holds %d CR LF %s, and each counts as two "
+                b"line breaks" % (pairs, b"pair" if pairs == 1 else b"pairs"))
+        if lf_alone > LINE_BREAK_LIMIT:
+            line += (b"; with LF alone it would still hold %d, more than %d"
+                     % (lf_alone, LINE_BREAK_LIMIT))
+        run.stderr += line + b"\n"
+        if lf_alone <= LINE_BREAK_LIMIT and not ends_with_cr:
+            run.stderr += b"kavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str\n"
     # A copy would overwrite a string file that is there: only a missing one gets it.
     if data is None:
         report_shipped_copies(run, installation)
@@ -402,7 +456,7 @@ def report_shipped_copies(run, installation):
         if shipped is not None:
             found = True
             run.stderr += (b"kavlor: " + use + b": cp "
-                           + printable(shell_word(shipped)) + b" " + target
+                           + shell_word(shipped) + b" " + target
                            + b"\n")
     if not found:
         run.stderr += NOTHING_SHIPPED_LINE
@@ -609,12 +663,12 @@ def open_output_file(run, path):
     norm = os.path.normpath(path)
     if norm == STRING_FILE_NAME and not path.endswith(b"/"):
         # Only reached once the string file loaded, so it is there.
-        run.stderr += (b"kavlor: " + path + b": refused as the output file, so "
+        run.stderr += (b"kavlor: " + printable(path) + b": refused as the output file, so "
                        b"the texts of the string file are not lost\n")
         return False
     error = fopen_error(run, path)
     if error:
-        run.stderr += b"kavlor: " + path + b": " + _strerror(error) + b"\n"
+        run.stderr += b"kavlor: " + printable(path) + b": " + _strerror(error) + b"\n"
         return False
     if path == FULL_DEVICE:
         norm = path
@@ -631,7 +685,7 @@ def open_output_file(run, path):
 def writes_lost(run, name, lost):
     """When `lost`, the stream `name` refused a write: stderr names it with the reason."""
     if lost:
-        run.stderr += b"kavlor: " + name + b": " + _strerror(errno.ENOSPC) + b"\n"
+        run.stderr += b"kavlor: " + printable(name) + b": " + _strerror(errno.ENOSPC) + b"\n"
         run.write_failed = True
 
 
@@ -1086,7 +1140,12 @@ def _self_check_messages(c):
             (b":zz0:x\r\n" * 150, -8, b"holds 300 line breaks, more than 298"
              + crlf % (150, b"pairs")),
             (b"\r" * 100 + b"\n" * 199 + b"\r\n" * 50, -8,
-             b"holds 399 line breaks, more than 298" + crlf % (51, b"pairs")),
+             b"holds 399 line breaks, more than 298"
+             + b"\nkavlor: it holds 51 CR LF pairs, and each counts as two line "
+               b"breaks; with LF alone it would still hold 348, more than 298"),
+            (b":zz0:x\r\n" * 149 + b"\r", -8, b"holds 299 line breaks, more than 298"
+             + b"\nkavlor: it holds 149 CR LF pairs, and each counts as two line "
+               b"breaks"),
             (b"\r" * 297 + b"\r\n", -8,
              b"holds 299 line breaks, more than 298" + crlf % (1, b"pair")),
             (b"\r" * 300, -8, b"holds 300 line breaks, more than 298"),
@@ -1100,7 +1159,8 @@ def _self_check_messages(c):
              b"is a block device, not a regular file"),
             (Unreadable(-1, "other", errno.ENXIO), -1, b"is not a regular file"),
             (Unreadable(-5, error=errno.ENOMEM), -5, b"is too large for memory"),
-            (Unreadable(-6, shrank=True), -6, b"shrank while it was read"),
+            (Unreadable(-6, shrank=(5, 4096)), -6,
+             b"held 5 bytes, fewer than its size of 4096 said"),
             (Unreadable(-6, error=errno.EIO), -6, b"Input/output error"),
             (Unreadable(-7, error=errno.ENOSPC), -7, b"No space left on device")]:
         for terminal in (False, True):
@@ -1135,14 +1195,14 @@ def _self_check_messages(c):
              dict(program=b"/tmp/\x1b[2J\n/bin/kavlor",
                   shipped_exists=lambda p: p.endswith(b"/kavlor.de.str")),
              b"kavlor: for German: "
-             b"cp '/tmp/\\033[2J\\n/share/kavlor/kavlor.de.str' kavlor.str\n")]:
+             b"cp $'/tmp/\\x1B[2J\\n/share/kavlor/kavlor.de.str' kavlor.str\n")]:
         _, _, _, err = _run(None, [], **options)
         c.eq("shipped files, %s" % name, err,
              where + b"No such file or directory\n" + want)
     _, _, _, err = _run(None, [], cwd=b"/tmp/\x1b[2J\nfake: success",
                         shipped_exists=lambda p: False)
     c.eq("working directory with control bytes", err,
-         b"kavlor: /tmp/\\033[2J\\nfake: success/kavlor.str: "
+         b"kavlor: /tmp/\\x1B[2J\\nfake: success/kavlor.str: "
          b"No such file or directory\n" + NOTHING_SHIPPED_LINE)
     strings = b":zz0:Title\n:zz1:Again?\n:zz4:No file\n:zz5:Key\n"
     refused = b": refused as the output file, so the texts of the string file " \

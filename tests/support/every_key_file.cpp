@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "check/looked_up_keys.hpp"
+#include "check/keys.hpp"
 #include "tests/support/source_tree.hpp"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "check/score_format_note.hpp"
+#include "check/score_line.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "check/shown_keys.hpp"
+#include "check/keys.hpp"
 #include "check/string_file_report.hpp"
 #include "tests/support/capture.hpp"
 #include "tests/support/checked_report.hpp"
@@ -23,7 +23,7 @@ std::string with_score_texts(const std::vector<std::string>& texts) {
     return file + replaced(every_key_string_file(), ":spf:spf %s\n", "");
 }
 
-TEST(ScoreFormatNote, ScoreFormats) {
+TEST(ScoreLine, ScoreFormats) {
     struct row {
         std::string text;
         const char* note;  // nullptr when the text shows the score once as written and fits
@@ -63,6 +63,14 @@ TEST(ScoreFormatNote, ScoreFormats) {
         {"%s" + std::string(74, '-'), "the score line is 77 columns wide, more than 76"},
         {umlauts + "%s", nullptr},
         {umlauts + "\xC3\xBC%s", "the score line is 77 columns wide, more than 76"},
+        // Columns as a terminal shows them: letters of two, accents of none, tab stops.
+        {repeat("\xE6\xBC\xA2", 36) + "%s", nullptr},
+        {repeat("\xE6\xBC\xA2", 37) + "%s", "the score line is 77 columns wide, more than 76"},
+        {repeat("e\xCC\x81", 73) + "%s", nullptr},
+        {std::string(64, '-') + "\t%s", nullptr},
+        {std::string(72, '-') + "\t%s", "the score line is 83 columns wide, more than 76"},
+        {"%s\t" + std::string(68, '-'), nullptr},
+        {"%s\t" + std::string(69, '-'), "the score line is 77 columns wide, more than 76"},
         {"%s%2147483647s%2147483647s",
          "the score is shown 3 times; the score line is 4294967297 columns wide, more than 76"},
     };
@@ -80,7 +88,7 @@ TEST(ScoreFormatNote, ScoreFormats) {
     }
 }
 
-TEST(ScoreFormatNote, TheSpfTextsOfAFileMakeOneScoreLine) {
+TEST(ScoreLine, TheSpfTextsOfAFileMakeOneScoreLine) {
     // kavlor writes every spf text, each expanded, one after the other on one line.
     struct row {
         std::vector<std::string> texts;
@@ -95,6 +103,9 @@ TEST(ScoreFormatNote, TheSpfTextsOfAFileMakeOneScoreLine) {
         {{std::string(40, 'a'), "%s" + std::string(36, 'b')},
          "the score line is 79 columns wide, more than 76"},
         {{"100%", "%s"}, "one % begins neither %s nor %% and is printed as it stands"},
+        // A tab's stop depends on the texts before it on the line.
+        {{std::string(70, 'a'), "\t%s"}, nullptr},
+        {{std::string(72, 'a'), "\t%s"}, "the score line is 83 columns wide, more than 76"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.texts.front() + "|" + r.texts.back());
