@@ -439,8 +439,12 @@ void write_report(std::FILE* out, const std::string& name, report& r, bool summa
                          return a.line != b.line ? a.line < b.line : a.column < b.column;
                      });
     for (const line_finding& f : r.line_findings) {
-        const std::string place =
-            name + ":" + number(f.line) + (f.column > 0 ? ":" + number(f.column) : "");
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on ":" + a string.
+        std::string place = name + ":" + number(f.line);
+        if (f.column > 0) {
+            place += ':';
+            place += number(f.column);
+        }
         write_line(out, place, f.message);
     }
 }
