@@ -114,8 +114,8 @@ def complete(program, words, folder, wordbreaks=None):
         # Outside a completion compopt refuses to work; here it only says what it was asked.
         compopt() {{ printf 'compopt'; printf ' %s' "$@"; printf '\\n'; }}
         source {shlex.quote(FILES[program])}
-        spec=$(complete -p {shlex.quote(program)}) || exit 1
-        function=${{spec#*-F }}; function=${{function%% *}}
+        registered=$(complete -p {shlex.quote(program)}) || exit 1
+        function=${{registered#*-F }}; function=${{function%% *}}
         {f'COMP_WORDBREAKS={shlex.quote(wordbreaks)}' if wordbreaks is not None else ''}
         COMP_WORDS=({' '.join(shlex.quote(w) for w in words)})
         COMP_CWORD={cword} COMP_LINE={shlex.quote(line)} COMP_POINT={len(line)}
