@@ -1,14 +1,19 @@
 #include "base/message_line.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "base/descriptor_write.hpp"
 #include "base/printable_name.hpp"
 #include "base/shell_word.hpp"
 
 message_line::message_line(std::string_view program) {
     text(program).text(": ");
 }
+
+message_line::message_line(without_program_name) {}
 
 message_line::~message_line() {
     text("\n");
@@ -23,7 +28,7 @@ message_line& message_line::text(std::string_view text) {
     if (text.size() > bytes_.size() - used_) {
         write_out();
         if (text.size() > bytes_.size()) {
-            std::fwrite(text.data(), 1, text.size(), stderr);
+            write_fully(STDERR_FILENO, text);
             return *this;
         }
     }
@@ -48,7 +53,8 @@ message_line& message_line::number(long long value) {
     return text(std::string_view(digits, static_cast<std::size_t>(length)));
 }
 
+// Nobody is told of a message that standard error refused: there is nowhere left to say it.
 void message_line::write_out() {
-    std::fwrite(bytes_.data(), 1, used_, stderr);
+    write_fully(STDERR_FILENO, std::string_view(bytes_.data(), used_));
     used_ = 0;
 }

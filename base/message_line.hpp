@@ -24,6 +24,9 @@ public:
 
     // Starts the line with `program` and ": " (kavlor-check names itself).
     explicit message_line(std::string_view program = kavlor_program);
+    // Starts a line that names no program: for the one message whose words stand alone.
+    struct without_program_name {};
+    explicit message_line(without_program_name);
     // Writes the line with its line feed: each line once.
     ~message_line();
     message_line(const message_line&) = delete;

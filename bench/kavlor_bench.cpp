@@ -1,10 +1,10 @@
 // Where the time of a bulk run goes: loading the string file, one keyed lookup, one profile
 // step, the score's format expansion, and the dice on their own for comparison.
 //
-// Output goes into memory: the channel's file destination is a memory stream, quiet is on, and
-// every iteration rewinds the stream so it never grows.
+// Output goes into /dev/null: the channel's file destination, with quiet on.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,44 +29,26 @@ namespace {
 const char* const shipped_string_files[] = {KAVLOR_SHIPPED_STRING_FILES};
 const char* const shipped_string_file = shipped_string_files[0];
 
-// Routes the output channel into a fixed memory buffer for the life of one benchmark.
-class memory_output {
+// Routes the output channel into /dev/null for the life of one benchmark, with the screen off,
+// as a bulk run writes its file: the channel hands its buffer over whenever it is full.
+class null_output {
 public:
-    memory_output() {
-        stream_ = fmemopen(buffer_.data(), buffer_.size(), "w");
-        if (stream_ == nullptr) {
+    null_output() {
+        const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
             std::abort();
         }
         settings = run_settings{};
-        reset_output_channel();
-        attach_output_file(stream_, "memory");
+        start_output_channel();
+        attach_output_file(fd, "null");
         turn_screen_off();
     }
-    ~memory_output() {
-        reset_output_channel();  // closes the stream
+    ~null_output() {
+        start_output_channel();  // closes the descriptor
         settings = run_settings{};
     }
-    memory_output(const memory_output&) = delete;
-    memory_output& operator=(const memory_output&) = delete;
-
-    // Called after each iteration: now and then starts writing at the front again. Rewinding
-    // flushes the stream, which would cost more than a small write if it came every time;
-    // 256 profiles of well under a KiB each fit the buffer.
-    // Each iteration hands its bytes over, as the program does at the end of a profile.
-    void next() {
-        hand_over_output();
-        if (++iterations_ == rewind_every) {
-            std::rewind(stream_);
-            iterations_ = 0;
-        }
-    }
-    std::FILE* stream() const { return stream_; }
-
-private:
-    static constexpr int rewind_every = 256;
-    std::vector<char> buffer_ = std::vector<char>(1 << 20);
-    std::FILE* stream_ = nullptr;
-    int iterations_ = 0;
+    null_output(const null_output&) = delete;
+    null_output& operator=(const null_output&) = delete;
 };
 
 // A string file of `entries` lines, each an entry, shaped like the shipped one: a zz3
@@ -126,7 +108,7 @@ BENCHMARK(BM_load_shipped_string_file);
 // One show_string against a table of state.range(0) entries; range(1) is 1 for the key near
 // the end, 0 for a key without an entry (which shows the zz3 fallback).
 void BM_lookup(benchmark::State& state) {
-    memory_output out;
+    const null_output out;
     if (!load_fixture(lookup_fixture(static_cast<int>(state.range(0))))) {
         state.SkipWithError("cannot load the lookup fixture");
         return;
@@ -134,7 +116,6 @@ void BM_lookup(benchmark::State& state) {
     const key_number key = state.range(1) == 1 ? lookup_hit_key : lookup_miss_key;
     for (auto _ : state) {
         show_string(key);
-        out.next();
     }
     release_string_table();
 }
@@ -151,7 +132,7 @@ bool load_shipped(benchmark::State& state) {
 // What kavlor -n1000000 -s -oFILE does a million times: roll the code and the ratings with the
 // dice, and print the profile through the string table.
 void BM_profile_step(benchmark::State& state) {
-    memory_output out;
+    const null_output out;
     if (!load_shipped(state)) {
         return;
     }
@@ -159,7 +140,6 @@ void BM_profile_step(benchmark::State& state) {
     seed_dice(1);
     for (auto _ : state) {
         profile_step();
-        out.next();
     }
     release_string_table();
 }
@@ -179,7 +159,7 @@ void BM_roll_only(benchmark::State& state) {
 BENCHMARK(BM_roll_only);
 
 void BM_report_only(benchmark::State& state) {
-    memory_output out;
+    const null_output out;
     if (!load_shipped(state)) {
         return;
     }
@@ -189,7 +169,6 @@ void BM_report_only(benchmark::State& state) {
     roll_ratings();
     for (auto _ : state) {
         print_profile();
-        out.next();
     }
     release_string_table();
 }
@@ -219,20 +198,18 @@ BENCHMARK(BM_rand_28_draws);
 
 // The score line: the shipped spf format expanded with a score.
 void BM_write_format(benchmark::State& state) {
-    memory_output out;
+    const null_output out;
     for (auto _ : state) {
         out_format("Composite score: %s out of 5.0", "3.7");
-        out.next();
     }
 }
 BENCHMARK(BM_write_format);
 
 // One out_line of a text of a usual length, the write that every match makes.
 void BM_out_line(benchmark::State& state) {
-    memory_output out;
+    const null_output out;
     for (auto _ : state) {
         out_line("Drive: Keeps a modest goal or two and gets there in the end.");
-        out.next();
     }
 }
 BENCHMARK(BM_out_line);

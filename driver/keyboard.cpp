@@ -32,7 +32,7 @@ int read_line() {
 int read_answer() {
     // Nobody can answer a question that did not reach the screen: the input is left unread
     // for whoever reads it next.
-    if (!flush_screen()) {
+    if (!hand_over_before_reading()) {
         return no_character;
     }
     if (prompt_out_of_sight()) {
@@ -42,7 +42,7 @@ int read_answer() {
 }
 
 void wait_for_enter_to_end() {
-    if (!flush_screen()) {
+    if (!hand_over_before_reading()) {
         return;
     }
     // Said wherever someone types, whatever the screen is: the lines before it, on standard
@@ -54,7 +54,7 @@ void wait_for_enter_to_end() {
 }
 
 void wait_for_key() {
-    if (!flush_screen()) {
+    if (!hand_over_before_reading()) {
         return;
     }
     if (prompt_out_of_sight()) {

@@ -13,7 +13,7 @@ constexpr int no_character = -1;
 // line, of any length, and returns its last character before the line feed, or no_character
 // when it held none. End of input ends the line too, so it never waits at the end of input.
 // Reads nothing and returns no_character when the question did not reach the screen (see
-// flush_screen), which is then given up.
+// hand_over_before_reading), which is then given up.
 int read_answer();
 
 // The wait after a string file that did not load: shows what has been written so far, then

@@ -11,6 +11,7 @@
 #include "base/message_line.hpp"
 #include "driver/shipped_files.hpp"
 #include "text/line_end_fix.hpp"
+#include "text/output_channel.hpp"
 #include "text/string_table.hpp"
 
 namespace {
@@ -70,8 +71,12 @@ bool string_file_exists(const read_outcome& outcome) {
 }  // namespace
 
 void report_load_failure(const read_outcome& outcome) {
-    std::printf("Error: Cannot load textfile - Error code %d\n", outcome.code);
-    std::printf("\nError: Cannot load %s text file!\n\n", string_file_name);
+    std::array<char, 128> screen{};
+    const int length = std::snprintf(screen.data(), screen.size(),
+                                     "Error: Cannot load textfile - Error code %d\n"
+                                     "\nError: Cannot load %s text file!\n\n",
+                                     outcome.code, string_file_name);
+    out_straight_to_screen(std::string_view(screen.data(), static_cast<std::size_t>(length)));
     reason_words words;
     {
         message_line line;

@@ -61,7 +61,7 @@ parsed parse(std::vector<std::string> args, const std::string& input, const temp
     p.outcome =
         carry_out_options(read_command_line(static_cast<int>(args.size() + 1), argv.data()));
     // The screen takes a prompt unless it is off: nothing here makes its writes fail.
-    p.quiet = !flush_screen();
+    p.quiet = !hand_over_before_reading();
     p.to_file = output_file_open();
     p.lost = !report_output_losses();
     p.screen = testing::internal::GetCapturedStdout();
@@ -114,7 +114,7 @@ TEST(ParseOptions, SettingsAndTheCode) {
         EXPECT_EQ(settings.upp_given, r.upp_given) << name;
         EXPECT_EQ(std::string(current_profile.upp.data(), upp_length), r.upp) << name;
         EXPECT_FALSE(output_file_open()) << name;
-        EXPECT_TRUE(flush_screen()) << name;
+        EXPECT_TRUE(hand_over_before_reading()) << name;
     }
     reset_program_state();
 }

@@ -1,9 +1,9 @@
 #include "driver/program_flow.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 
+#include "base/message_line.hpp"
 #include "base/run_settings.hpp"
 #include "base/standard_streams.hpp"
 #include "driver/diagnostics.hpp"
@@ -37,7 +37,7 @@ void run_passes() {
             write_spacing();
             profile_step();
             write_spacing();
-            hand_over_output();
+            end_of_profile();
             // A count may be two billion: nothing is rolled for destinations that are gone.
             if (!output_alive()) {
                 return;
@@ -61,6 +61,7 @@ int run_program(int argc, char** argv) {
         report_unguarded_descriptor(fd, errno);
         return 1;
     }
+    start_output_channel();
     seed_dice(static_cast<unsigned>(std::time(nullptr)));
     int status = 0;
     if (load_string_table(string_file_name, known_keys) == 0) {
@@ -77,10 +78,10 @@ int run_program(int argc, char** argv) {
         }
     }
     report_missing_keys();
-    close_output_file();
+    const bool nothing_lost = report_output_losses();
     release_string_table();
-    if (!report_output_losses()) {
-        std::fputs("Error: Cannot write output\n", stderr);
+    if (!nothing_lost) {
+        message_line(message_line::without_program_name{}).text("Error: Cannot write output");
         status = 1;
     }
     return status;

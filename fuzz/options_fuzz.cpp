@@ -147,7 +147,7 @@ void check_requests(const std::vector<char*>& argv) {
 
 // Puts everything the option step and the profile touch back to how a run starts.
 void reset_run(bool opened_files) {
-    reset_output_channel();
+    start_output_channel();
     settings = run_settings{};
     current_profile = profile_state{};
     std::clearerr(stdin);

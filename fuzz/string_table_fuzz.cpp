@@ -1,7 +1,9 @@
 // Arbitrary bytes as a string file: the reader, the loader, every kind of lookup and the
 // format expansion must neither crash nor touch memory outside the buffer, whatever a user
 // typed into kavlor.str.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,72 +234,59 @@ void expand_every_text() {
     }
 }
 
-// A stream whose bytes land in a string, buffered by the C library like a file or a terminal:
-// fully, by line, not at all, or through a buffer of a few bytes. A write that overran the
-// stream's buffer would show under the sanitizers; one that lost or doubled bytes, in the
-// comparison of the strings.
-struct buffering {
-    int mode;
-    std::size_t size;  // 0: the library's own buffer
-};
-constexpr buffering bufferings[] = {
-    {_IOFBF, 0}, {_IOLBF, 0}, {_IONBF, 0}, {_IOFBF, 7}, {_IOLBF, 3}};
-
-ssize_t append_to_string(void* cookie, const char* data, std::size_t size) {
-    static_cast<std::string*>(cookie)->append(data, size);
-    return static_cast<ssize_t>(size);
-}
-
-ssize_t discard(void*, const char*, std::size_t size) {
-    return static_cast<ssize_t>(size);
-}
-
-// Makes a stream that discards every byte the output channel's file, replacing (and closing)
-// the one it had.
-void attach_null_stream() {
-    cookie_io_functions_t functions{};
-    functions.write = discard;
-    std::FILE* stream = fopencookie(nullptr, "w", functions);
-    if (stream == nullptr) {
+// Makes /dev/null the output channel's file, replacing (and closing) the one it had.
+void attach_null_file() {
+    const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
         std::abort();
     }
-    attach_output_file(stream, "null");
+    attach_output_file(fd, "null");
 }
 
-std::FILE* open_string_stream(std::string& bytes, const buffering& how, std::vector<char>& buffer) {
-    cookie_io_functions_t functions{};
-    functions.write = append_to_string;
-    std::FILE* stream = fopencookie(&bytes, "w", functions);
-    if (stream == nullptr) {
-        std::abort();
-    }
-    buffer.assign(how.size, '\0');
-    if (std::setvbuf(stream, how.size > 0 ? buffer.data() : nullptr, how.mode, how.size) != 0) {
-        std::abort();
-    }
-    return stream;
-}
-
-// The score line, the fixed keys and every text as a format, written into a stream of each
-// kind of buffering: every kind must receive the same bytes.
-void write_into_every_buffering() {
-    std::string first;
-    for (const buffering& how : bufferings) {
-        std::string bytes;
-        std::vector<char> buffer;
-        std::FILE* stream = open_string_stream(bytes, how, buffer);
-        attach_output_file(stream, "memory");  // the null stream takes what came before
-        show_string_format(key_score, score_argument);
-        for (key_number key = 0; key < fixed_key_count; ++key) {
-            show_string(key);
+// What show_string writes for a known key, put together plainly from the bytes: each of its
+// texts as a line, or the fallback's.
+std::string expected_lines(std::string_view key, const std::vector<expected_entry>& entries,
+                           int loaded) {
+    std::string lines;
+    for (const std::string_view wanted : {key, std::string_view("zz3")}) {
+        for (const expected_entry& entry : entries) {
+            if (loaded == 1 && entry.key == wanted) {
+                lines += entry.text + "\n";
+            }
         }
-        expand_every_text();
-        attach_null_stream();  // closes the stream, which then holds all its bytes
-        if (&how == &bufferings[0]) {
-            first = std::move(bytes);
-        } else if (bytes != first) {
-            __builtin_trap();
+        if (!lines.empty()) {
+            return lines;
         }
+    }
+    return "Error: String not Found\n";
+}
+
+// The fixed keys' lookups, written through the channel into a memory file after `filler`
+// bytes that leave its buffer anywhere, must come out exactly as put together plainly: a copy
+// that overran the buffer shows under the sanitizers, one that lost, doubled or moved bytes
+// here.
+void write_into_memory(const std::vector<expected_entry>& entries, int loaded, std::size_t filler) {
+    const int file = memfd_create("kavlor-fuzz", MFD_CLOEXEC);
+    if (file < 0) {
+        std::abort();
+    }
+    attach_output_file(fcntl(file, F_DUPFD_CLOEXEC, 3), "memory");
+    std::string expected(filler, '.');
+    for (std::size_t done = 0; done < filler; done += largest_reserve) {
+        const std::size_t size = std::min(largest_reserve, filler - done);
+        std::memset(reserve_output(size), '.', size);
+    }
+    for (key_number key = 0; key < fixed_key_count; ++key) {
+        show_string(key);
+        expected += expected_lines(key_text(fixed_key_names[key]), entries, loaded);
+    }
+    attach_null_file();  // closes the memory file's other descriptor, which then holds it all
+    std::string written(expected.size() + 1, '\0');
+    const ssize_t got = pread(file, written.data(), written.size(), 0);
+    close(file);
+    if (got != static_cast<ssize_t>(expected.size()) ||
+        written.compare(0, expected.size(), expected) != 0) {
+        __builtin_trap();
     }
 }
 
@@ -324,10 +313,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!write_string_file(data, size)) {
         std::abort();
     }
-    // Everything the lookups write goes into the null stream only.
+    // Everything the lookups write goes into /dev/null only.
     settings = run_settings{};
-    reset_output_channel();
-    attach_null_stream();
+    start_output_channel();
+    attach_null_file();
     turn_screen_off();
 
     const std::string_view file(reinterpret_cast<const char*>(data), size);
@@ -350,10 +339,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     show_help("hp");
     if (expand_formats) {
         expand_every_text();
-        write_into_every_buffering();
     }
+    write_into_memory(entries, loaded, size * 131 % (2 * output_buffer_size));
 
-    reset_output_channel();
+    start_output_channel();
     release_string_table();
     settings = run_settings{};
     return 0;

@@ -86,27 +86,3 @@ bool expand_format(const char* format, const char* argument, text_sink sink) {
         return sink(piece.text);
     });
 }
-
-format_census count_conversions(const char* format) {
-    format_census census;
-    walk_format(format, [&census](const format_piece& piece) {
-        census.conversions += piece.kind == format_piece_kind::conversion ? 1 : 0;
-        census.stray_percents += piece.kind == format_piece_kind::stray_percent ? 1 : 0;
-        return true;
-    });
-    return census;
-}
-
-std::uint64_t expanded_size(const char* format, std::size_t argument_length) {
-    std::uint64_t size = 0;
-    walk_format(format, [&size, argument_length](const format_piece& piece) {
-        if (piece.kind == format_piece_kind::conversion) {
-            const std::size_t length = shown_length(piece.conversion, argument_length);
-            size += length + padding_of(piece.conversion, length);
-        } else {
-            size += piece.text.size();
-        }
-        return true;
-    });
-    return size;
-}

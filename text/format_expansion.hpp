@@ -78,20 +78,8 @@ using text_sink = bool (*)(std::string_view piece);
 // `argument` is ever read.
 bool expand_format(const char* format, const char* argument, text_sink sink);
 
-// What expand_format makes of a format: how many %s conversions it holds, and how many '%'
-// signs begin neither a conversion nor "%%" and so come out as they stand.
-struct format_census {
-    int conversions = 0;
-    int stray_percents = 0;
-};
-format_census count_conversions(const char* format);
-
 // How many bytes of an argument of `length` bytes the conversion shows.
 std::size_t shown_length(const string_conversion& conversion, std::size_t length);
 
 // How many spaces pad `length` shown bytes to the conversion's width.
 std::size_t padding_of(const string_conversion& conversion, std::size_t length);
-
-// The number of bytes expand_format gives for `format` with an argument of
-// `argument_length` bytes, found without writing them (a field may be two gigabytes wide).
-std::uint64_t expanded_size(const char* format, std::size_t argument_length);

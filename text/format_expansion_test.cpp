@@ -13,6 +13,39 @@ namespace {
 
 std::string expanded;
 
+// The size of what expand_format gives for `format` with an argument of `argument_length`
+// bytes, from the widths that walk_format reads, as the checker measures a score line: a field
+// may be two gigabytes wide.
+std::uint64_t expanded_size(const char* format, std::size_t argument_length) {
+    std::uint64_t size = 0;
+    walk_format(format, [&size, argument_length](const format_piece& piece) {
+        if (piece.kind == format_piece_kind::conversion) {
+            const std::size_t length = shown_length(piece.conversion, argument_length);
+            size += length + padding_of(piece.conversion, length);
+        } else {
+            size += piece.text.size();
+        }
+        return true;
+    });
+    return size;
+}
+
+// How many %s conversions walk_format finds in a format, and how many '%' signs begin
+// neither a conversion nor "%%".
+struct format_census {
+    int conversions = 0;
+    int stray_percents = 0;
+};
+format_census count_conversions(const char* format) {
+    format_census census;
+    walk_format(format, [&census](const format_piece& piece) {
+        census.conversions += piece.kind == format_piece_kind::conversion ? 1 : 0;
+        census.stray_percents += piece.kind == format_piece_kind::stray_percent ? 1 : 0;
+        return true;
+    });
+    return census;
+}
+
 std::string expand(const char* format, const char* argument) {
     expanded.clear();
     EXPECT_TRUE(expand_format(format, argument, [](std::string_view piece) {
@@ -74,7 +107,7 @@ TEST(ExpandFormat, ExpandsStringConversionsAsPrintfWould) {
     }
 }
 
-TEST(ExpandedSize, FieldsTooWideToWrite) {
+TEST(WalkFormat, MeasuresFieldsTooWideToWrite) {
     const std::pair<const char*, std::uint64_t> rows[] = {
         {"%2147483647s|", 2147483648u},
         {"%-2147483647s", 2147483647u},
@@ -117,7 +150,7 @@ TEST(ExpandFormat, LongPiecesComeOutWholeAndInOrder) {
 }
 
 // The count must agree with what the program's expansion does to the same text.
-TEST(CountConversions, AgreesWithTheExpansion) {
+TEST(WalkFormat, ConversionsAndStraysAgreeWithTheExpansion) {
     struct row {
         const char* format;
         int conversions;

@@ -1,124 +1,81 @@
 #include "text/output_channel.hpp"
 
+#include <fcntl.h>
+
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
+#include "base/descriptor_write.hpp"
 #include "base/message_line.hpp"
 #include "text/format_expansion.hpp"
 
 namespace {
 
-// How the writes to one destination have gone.
-struct destination_health {
-    // errno of the first failed write, 0 while none failed.
-    int first_error = 0;
-    // The last hand-over (or its flush) failed: each hand-over is flushed while this holds,
-    // so that a failure that goes on shows at the next one, and one that succeeds ends it.
-    bool failing = false;
-    // Failed again while failing, or a prompt on it failed: nothing more is written to it.
-    bool given_up = false;
-    // Every failed write so far.
-    int failures = 0;
-};
-
 // One place the run's text goes to.
 struct destination {
-    // The stream. For the screen, null stands for standard output, looked up at each use,
-    // so that whatever stands in for it when the program starts is taken.
-    std::FILE* stream = nullptr;
+    int fd = 0;
     // What messages call it: the output file's path as it was given; null for the screen.
-    // (Nothing but zeros here keeps the record out of the program's file.)
     const char* name = nullptr;
-    destination_health health;
+    // errno of the first failed write (or closing), 0 while none failed.
+    int first_error = 0;
+    // The last write failed: one more failure before a success gives the destination up.
+    bool last_failed = false;
+    // Nothing more is written to it.
+    bool given_up = false;
 };
 
-// A bulk run writes hundreds of megabytes to its output file: a buffer of 64 KiB instead of
-// the default 4 KiB saves most of the system calls, which cost more than the rest of the run.
-constexpr std::size_t output_file_buffer_size = 64 * 1024;
+// A bulk run writes hundreds of megabytes to its output file: a buffer this size keeps the
+// system calls, which cost more than the rest of the run, to one per hundred profiles or so.
+constexpr std::size_t gathered_room = output_buffer_size;
 
 // Everything the channel is: the gathered text and every destination, with their health.
+// All zeros until start_output_channel, so that the record takes no room in the program file.
 struct channel_state {
-    // A profile is well under a kilobyte; a longer text is written straight through. The
-    // block after it takes what the last whole-block copy of out_table_line reaches past
-    // the text.
-    std::array<char, 16 * 1024 + table_line_reach> gathered{};
+    // The block after the room takes what the last whole-block copy of out_table_line
+    // reaches past the text.
+    std::array<char, gathered_room + table_line_reach> gathered{};
     std::size_t used = 0;
     destination screen;
-    // The output file; its stream is null while none is open.
     destination file;
+    bool file_open = false;
     // The screen was turned off (-s with an output file).
     bool quiet = false;
+    // A person watches the screen: each profile goes out as it is complete.
+    bool screen_is_terminal = false;
+    // Bytes the expansion under way has taken.
+    std::uint64_t expanded = 0;
     // The last output file closed, and the errno of its first lost write (0: it lost none);
     // kept for the report at the end of the run.
     const char* closed_file_name = nullptr;
     int closed_file_error = 0;
     // A file that a later -o replaced lost text; it was named at once.
     bool replaced_file_lost = false;
-    std::array<char, output_file_buffer_size> file_buffer{};
+    // While an output file is open a broken pipe is a write's error, not the end of the run;
+    // what the signal did before is put back when the channel starts again.
+    bool broken_pipe_ignored = false;
+    struct sigaction broken_pipe_before {};
 };
-// Starts out all zeros, as reset_output_channel leaves it but for a test's screen.
 channel_state channel;
 
-std::FILE* screen_stream() {
-    return channel.screen.stream != nullptr ? channel.screen.stream : stdout;
-}
-
-// The program has one thread, so glibc's forms that skip the stream's lock are safe.
-std::size_t write_to_stream(std::FILE* out, std::string_view bytes) {
-#ifdef __GLIBC__
-    return fwrite_unlocked(bytes.data(), 1, bytes.size(), out);
-#else
-    return std::fwrite(bytes.data(), 1, bytes.size(), out);
-#endif
-}
-
-bool stream_failed(std::FILE* out) {
-#ifdef __GLIBC__
-    return ferror_unlocked(out) != 0;
-#else
-    return std::ferror(out) != 0;
-#endif
-}
-
-// Counts a failed write of `out`: the first one is remembered with its errno (EIO where the
-// stream left none, so that the loss is never silent), and one that follows it without a
-// success in between gives the destination up. The stream's error flag is cleared, so the
-// next failure shows as a new one.
-void note_failure(destination_health& health, std::FILE* out, int error) {
-    if (health.first_error == 0) {
-        health.first_error = error != 0 ? error : EIO;
-    }
-    if (health.failing) {
-        health.given_up = true;
-    }
-    health.failing = true;
-    ++health.failures;
-    std::clearerr(out);
-}
-
-// Flushes `out` and counts the result.
-void flush_destination(destination_health& health, std::FILE* out) {
-    errno = 0;
-    if (std::fflush(out) != 0 || stream_failed(out)) {
-        note_failure(health, out, errno);
-    } else {
-        health.failing = false;
-    }
-}
-
-void deliver(destination_health& health, std::FILE* out, std::string_view bytes) {
-    if (health.given_up) {
+// Writes `bytes` to `to` unless it was given up, and counts the outcome: the first failure
+// is remembered with its errno, and one that follows another without a success in between
+// gives the destination up.
+void deliver(destination& to, std::string_view bytes) {
+    if (to.given_up) {
         return;
     }
-    errno = 0;
-    if (write_to_stream(out, bytes) != bytes.size() || stream_failed(out)) {
-        note_failure(health, out, errno);
+    const int error = write_fully(to.fd, bytes);
+    if (error == 0) {
+        to.last_failed = false;
         return;
     }
-    if (health.failing) {
-        flush_destination(health, out);
+    if (to.first_error == 0) {
+        to.first_error = error;
     }
+    to.given_up = to.last_failed;
+    to.last_failed = true;
 }
 
 void deliver_everywhere(std::string_view bytes) {
@@ -126,15 +83,12 @@ void deliver_everywhere(std::string_view bytes) {
         return;
     }
     if (!channel.quiet) {
-        deliver(channel.screen.health, screen_stream(), bytes);
+        deliver(channel.screen, bytes);
     }
-    if (channel.file.stream != nullptr) {
-        deliver(channel.file.health, channel.file.stream, bytes);
+    if (channel.file_open) {
+        deliver(channel.file, bytes);
     }
 }
-
-// The room for gathered text; the rest of the array is the copies' overrun.
-constexpr std::size_t gathered_room = sizeof(channel.gathered) - table_line_reach;
 
 void gather(std::string_view bytes) {
     if (bytes.size() > gathered_room - channel.used) {
@@ -154,6 +108,7 @@ void gather(std::string_view bytes) {
 bool gather_piece(std::string_view piece) {
     const bool hands_over = piece.size() > gathered_room - channel.used;
     gather(piece);
+    channel.expanded += piece.size();
     return !hands_over || output_alive();
 }
 
@@ -164,18 +119,16 @@ void gather_byte(char byte) {
     channel.gathered[channel.used++] = byte;
 }
 
-// Closes the output file's stream and leaves the channel without one. Returns the errno of
-// its first failed write, or of its closing, or 0 when all that it received was written.
-int close_file_stream() {
+// Closes the output file's descriptor and leaves the channel without one. Returns the errno
+// of its first failed write, or of its closing, or 0 when all that it received was written.
+int close_file() {
     destination& file = channel.file;
-    errno = 0;
-    const bool failed = stream_failed(file.stream);
-    const bool closed = std::fclose(file.stream) == 0;
-    if ((!closed || failed) && file.health.first_error == 0) {
-        file.health.first_error = errno != 0 ? errno : EIO;
+    if (close(file.fd) != 0 && file.first_error == 0) {
+        file.first_error = errno != 0 ? errno : EIO;
     }
-    const int error = file.health.first_error;
+    const int error = file.first_error;
     file = {};
+    channel.file_open = false;
     return error;
 }
 
@@ -183,20 +136,52 @@ void report_loss(const char* name, int error) {
     message_line().name(name).text(": ").text(std::strerror(error));
 }
 
-// Makes `stream` the output file, closing the one it replaces, whose losses are named now:
-// it takes no part in the rest of the run.
-void install_output_file(std::FILE* stream, const char* name) {
-    if (channel.file.stream != nullptr) {
+void ignore_broken_pipes() {
+    if (channel.broken_pipe_ignored) {
+        return;
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    channel.broken_pipe_ignored = sigaction(SIGPIPE, &ignore, &channel.broken_pipe_before) == 0;
+}
+
+// Makes `fd` the output file, closing the one it replaces, whose losses are named now: it
+// takes no part in the rest of the run.
+void install_output_file(int fd, const char* name) {
+    if (channel.file_open) {
         const char* earlier = channel.file.name;
-        if (const int error = close_file_stream(); error != 0) {
+        if (const int error = close_file(); error != 0) {
             report_loss(earlier, error);
             channel.replaced_file_lost = true;
         }
     }
-    channel.file = {stream, name, {}};
+    channel.file = {.fd = fd, .name = name};
+    channel.file_open = true;
+    ignore_broken_pipes();
 }
 
 }  // namespace
+
+void start_output_channel(int screen) {
+    if (channel.file_open) {
+        close(channel.file.fd);
+    }
+    if (channel.broken_pipe_ignored) {
+        sigaction(SIGPIPE, &channel.broken_pipe_before, nullptr);
+    }
+    channel.used = 0;
+    channel.screen = {.fd = screen};
+    channel.file = {};
+    channel.file_open = false;
+    channel.quiet = false;
+    channel.screen_is_terminal = isatty(screen) == 1;
+    channel.expanded = 0;
+    channel.closed_file_name = nullptr;
+    channel.closed_file_error = 0;
+    channel.replaced_file_lost = false;
+    channel.broken_pipe_ignored = false;
+}
 
 void out_line(std::string_view text) {
     gather(text);
@@ -236,8 +221,16 @@ char* reserve_output(std::size_t size) {
     return to;
 }
 
-void out_format(const char* format, const char* argument) {
+std::uint64_t out_format(const char* format, const char* argument) {
+    channel.expanded = 0;
     expand_format(format, argument, gather_piece);
+    return channel.expanded;
+}
+
+void end_of_profile() {
+    if (channel.screen_is_terminal && !channel.quiet) {
+        hand_over_output();
+    }
 }
 
 void hand_over_output() {
@@ -246,53 +239,52 @@ void hand_over_output() {
     deliver_everywhere(bytes);
 }
 
-bool flush_screen() {
-    destination_health& health = channel.screen.health;
-    const int failures_before = health.failures;
+bool hand_over_before_reading() {
     hand_over_output();
-    if (channel.quiet || health.given_up) {
+    destination& screen = channel.screen;
+    if (channel.quiet || screen.given_up) {
         return false;
     }
-    flush_destination(health, screen_stream());
-    // Bytes of the prompt were lost if any write of it failed, even one the flush forgave.
-    if (health.failures != failures_before) {
-        health.given_up = true;
+    if (screen.last_failed) {
+        screen.given_up = true;
         return false;
     }
     return true;
 }
 
+void out_straight_to_screen(std::string_view bytes) {
+    hand_over_output();
+    if (!channel.quiet) {
+        deliver(channel.screen, bytes);
+    }
+}
+
 bool output_alive() {
-    return (!channel.quiet && !channel.screen.health.given_up) ||
-           (channel.file.stream != nullptr && !channel.file.health.given_up);
+    return (!channel.quiet && !channel.screen.given_up) ||
+           (channel.file_open && !channel.file.given_up);
 }
 
 int open_output_file(const char* path) {
     hand_over_output();
-    if (channel.file.stream != nullptr && !channel.file.health.given_up) {
-        flush_destination(channel.file.health, channel.file.stream);
-    }
-    std::FILE* stream = std::fopen(path, "w");
-    if (stream == nullptr) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
         return errno != 0 ? errno : EIO;
     }
-    // The buffer is free: the file it served, if any, is closed before this one writes.
-    install_output_file(stream, path);
-    std::setvbuf(stream, channel.file_buffer.data(), _IOFBF, channel.file_buffer.size());
+    install_output_file(fd, path);
     return 0;
 }
 
-void attach_output_file(std::FILE* stream, const char* name) {
+void attach_output_file(int fd, const char* name) {
     hand_over_output();
-    install_output_file(stream, name);
+    install_output_file(fd, name);
 }
 
 bool output_file_open() {
-    return channel.file.stream != nullptr;
+    return channel.file_open;
 }
 
 bool turn_screen_off() {
-    if (channel.file.stream == nullptr) {
+    if (!channel.file_open) {
         return false;
     }
     channel.quiet = true;
@@ -301,32 +293,21 @@ bool turn_screen_off() {
 
 void close_output_file() {
     hand_over_output();
-    if (channel.file.stream == nullptr) {
+    if (!channel.file_open) {
         return;
     }
     channel.closed_file_name = channel.file.name;
-    channel.closed_file_error = close_file_stream();
+    channel.closed_file_error = close_file();
 }
 
 bool report_output_losses() {
     close_output_file();
-    destination_health& screen = channel.screen.health;
-    if (!screen.given_up) {
-        flush_destination(screen, screen_stream());
-    }
-    if (screen.first_error != 0) {
-        report_loss("standard output", screen.first_error);
+    const int screen_error = channel.screen.first_error;
+    if (screen_error != 0) {
+        report_loss("standard output", screen_error);
     }
     if (channel.closed_file_error != 0) {
         report_loss(channel.closed_file_name, channel.closed_file_error);
     }
-    return screen.first_error == 0 && channel.closed_file_error == 0 && !channel.replaced_file_lost;
-}
-
-void reset_output_channel(std::FILE* screen) {
-    if (channel.file.stream != nullptr) {
-        std::fclose(channel.file.stream);
-    }
-    channel = channel_state{};
-    channel.screen.stream = screen;
+    return screen_error == 0 && channel.closed_file_error == 0 && !channel.replaced_file_lost;
 }

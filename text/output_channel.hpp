@@ -1,15 +1,27 @@
 // The single road by which text reaches the user, and the one owner of where it goes: the
 // screen (standard output) unless it was turned off, and the output file while one is open.
-// Text is gathered in the channel's own buffer and handed over to each destination in one
-// write at a time: at the end of a profile, and inside every call below that changes a
-// destination or waits on one, so no caller has to remember to. A destination whose writes
-// keep failing is given up.
+// Text is gathered in one buffer and handed to each destination's descriptor with write(2),
+// so a failure is known at the write that met it. It is handed over when the buffer is full,
+// before every read of the keyboard, before an output file is opened or closed, at the end
+// of the run, and after each profile when the screen is a terminal. A destination whose
+// writes keep failing is given up.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+// Starts the channel as a run starts: nothing gathered, the screen on and healthy at `screen`,
+// no output file (an open one is closed without a report), no losses, and the signal of a
+// broken pipe as it was before the channel was first started. The program starts it before it
+// writes anything; the tests and tools give it a descriptor of their own for the screen.
+void start_output_channel(int screen = STDOUT_FILENO);
+
+// How much text is gathered before it is handed over.
+constexpr std::size_t output_buffer_size = 64 * 1024;
 
 // Writes the text and a line feed. A text given as a C string ends at its terminator; the
 // views of the string table carry their lengths, so nothing is measured twice.
@@ -40,40 +52,48 @@ void out_literal(const char (&text)[size]) {
 
 // Writes the format expanded with the one argument (see expand_format). Stops expanding once
 // no destination takes text any more, so that a field of two gigabytes is not padded for
-// nobody.
-void out_format(const char* format, const char* argument);
+// nobody. Returns how many bytes of the expansion it took.
+std::uint64_t out_format(const char* format, const char* argument);
+
+// A profile is complete: on a terminal the screen receives it now, so that a person sees each
+// profile as it is rolled. Elsewhere it waits in the buffer with the profiles after it.
+void end_of_profile();
 
 // Hands what has been gathered to every destination still written to.
 void hand_over_output();
 
-// Hands over what has been gathered and flushes the screen, so that a person sees a prompt
-// before the program waits for the keyboard. Returns true when the screen took all of it;
-// false when the screen is off or gone, or when a write of this hand-over or flush failed,
-// and then the screen is given up: nobody waits for an answer to a question that could not
-// be shown.
-bool flush_screen();
+// Hands what has been gathered to every destination, before the program reads the keyboard:
+// a person sees the prompt, and an interrupt at the prompt loses nothing written before it.
+// Returns true when the screen took all of this hand-over; false when the screen is off or
+// was given up, or when its write failed, and then the screen is given up: nobody waits for
+// an answer to a question that could not be shown.
+bool hand_over_before_reading();
+
+// Writes `bytes` to the screen at once, after what is gathered and never to an output file:
+// for the messages of a string file that did not load, which come before the command line is
+// read. A failure counts as the screen's.
+void out_straight_to_screen(std::string_view bytes);
 
 // Whether some destination still takes the run's text: the screen unless it was turned off,
 // the output file while one is open, each unless it has been given up. A destination is
 // given up when a write fails again right after an earlier failure: a failure that does not
-// repeat (a disk full for a moment) loses its bytes but not the destination. Failures of a
-// stream show once its buffer goes out, so this may say true for up to a buffer more than
-// has been written.
+// repeat (a disk full for a moment) loses its bytes but not the destination.
 bool output_alive();
 
-// Opens `path` for writing ("w": created, or emptied) as the output file, which from then
-// on receives a copy of every text. What is gathered, and what the current output file
-// buffers, is written out first: if `path` names that same file, the opening empties it,
-// and those bytes must not land over what the new file receives. The earlier file is then
-// closed and receives nothing more; losses of its writes are named on standard error.
-// Returns 0 when the file is open, or the errno of the failed opening, and then the earlier
-// file, if any, stays the output file.
+// Opens `path` for writing as the output file, as fopen(path, "w") would (created with mode
+// 0666 less the umask, or emptied), with close-on-exec; from then on it receives a copy of
+// every text. What is gathered is handed over first: if `path` names the current output
+// file, the opening empties it, and those bytes must not land over what it receives anew. The
+// earlier file is then closed and receives nothing more; losses of its writes are named on
+// standard error. While an output file is open, a screen whose reader went away is given up
+// like any failed destination instead of ending the run. Returns 0 when the file is open, or
+// the errno of the failed opening, and then the earlier file, if any, stays the output file.
 int open_output_file(const char* path);
 
-// Makes `stream`, already open for writing, the output file as open_output_file does, named
-// `name` in messages; the channel closes it. The seam by which the tests and tools give the
-// channel a stream of their own.
-void attach_output_file(std::FILE* stream, const char* name);
+// Makes `fd`, open for writing, the output file as open_output_file does, named `name` in
+// messages; the channel closes it. The seam by which the tests and tools give the channel a
+// descriptor of their own.
+void attach_output_file(int fd, const char* name);
 
 // Whether an output file is open.
 bool output_file_open();
@@ -85,17 +105,12 @@ bool output_file_open();
 bool turn_screen_off();
 
 // Hands over what is gathered, closes the output file and leaves the run without one; the
-// screen stays as it was. Any loss of its writes is kept for report_output_losses. Does
-// nothing else without a file.
+// screen stays as it was. Any loss of its writes, or a failure of its closing, is kept for
+// report_output_losses. Does nothing else without a file.
 void close_output_file();
 
-// The last word of a run: hands over what is gathered and flushes the screen, then names on
-// standard error each destination that lost text in this run, the screen first, with the
+// The last word of a run: hands over what is gathered and closes the output file, then names
+// on standard error each destination that lost text in this run, the screen first, with the
 // reason of its first failed write. Returns true when no destination lost any text: not the
 // screen, not the output file, not one that a later -o replaced.
 bool report_output_losses();
-
-// Starts the channel afresh, as a run starts: nothing gathered, the screen on and healthy,
-// no output file (an open one is closed without a report), no losses. `screen` stands in for
-// standard output, for the tests; null means standard output itself.
-void reset_output_channel(std::FILE* screen = nullptr);

@@ -83,23 +83,13 @@ void resolve_known_keys(std::span<const key_name> names) {
     }
 }
 
-// texts_of, for the lookups of this file. Inline: ten lookups a profile start here.
-inline std::span<const std::string_view> resolved_texts(key_number key) {
-    const known_key_texts& known = loaded_table.known;
-    if (key >= known.resolved) {
-        return {};
-    }
-    return std::span(known.texts)
-        .subspan(known.first[key], known.first[key + 1u] - known.first[key]);
-}
-
 // Writes the fallback in the place of `missed`, the key without an entry, and notes that key
 // (none for a help topic, whose lack is the user's typo, not the file's).
 void show_fallback(std::string_view missed) {
     if (!missed.empty()) {
         note_missing_key(missed);
     }
-    const std::span<const std::string_view> texts = resolved_texts(key_fallback);
+    const std::span<const std::string_view> texts = texts_of(key_fallback);
     if (texts.empty()) {
         out_line("Error: String not Found");
     }
@@ -115,6 +105,15 @@ std::string_view name_of(key_number key) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> texts_of(key_number key) {
+    const known_key_texts& known = loaded_table.known;
+    if (key >= known.resolved) {
+        return {};
+    }
+    return std::span(known.texts)
+        .subspan(known.first[key], known.first[key + 1u] - known.first[key]);
+}
 
 int load_string_table(const char* path, std::span<const key_name> known) {
     loaded_table.entry_count = 0;
@@ -145,17 +144,8 @@ void release_string_table() {
 // Every text lies in the table's buffer, whose slack lets it be copied in whole blocks.
 static_assert(buffer_slack >= table_line_reach);
 
-std::span<const std::string_view> texts_of(key_number key) {
-    const known_key_texts& known = loaded_table.known;
-    if (key >= std::min(known.names.size(), known_key_slots)) {
-        return {};
-    }
-    return std::span(known.texts)
-        .subspan(known.first[key], known.first[key + 1u] - known.first[key]);
-}
-
 void show_string(key_number key) {
-    const std::span<const std::string_view> texts = resolved_texts(key);
+    const std::span<const std::string_view> texts = texts_of(key);
     if (texts.empty()) {
         show_fallback(name_of(key));
     }
@@ -165,7 +155,7 @@ void show_string(key_number key) {
 }
 
 void show_string_format(key_number key, const char* argument) {
-    const std::span<const std::string_view> texts = resolved_texts(key);
+    const std::span<const std::string_view> texts = texts_of(key);
     if (texts.empty()) {
         show_fallback(name_of(key));
     }

@@ -13,6 +13,7 @@ import argparse
 import os
 import random
 import re
+import signal
 import socket
 import stat
 import subprocess
@@ -20,8 +21,8 @@ import sys
 from dataclasses import dataclass, field
 
 import harness
-from harness import (CLOSED, DEVNULL, DIRECTORY, FULL, HANGUP, PIPE, PIPE_AT_END, STRING_FILE,
-                     TERMINAL)
+from harness import (CLOSED, DEVNULL, DIRECTORY, FULL, HANGUP, INTERRUPT, PIPE, PIPE_AT_END,
+                     READER_QUITS, STRING_FILE, TERMINAL, Faults)
 from harness import OUT_FILE as OUT
 WRITE_FAILED = b"Error: Cannot write output\n"
 
@@ -269,8 +270,9 @@ class Row:
     open_files: int = 0       # a limit on open descriptors for the run (0: none)
     check: object = None      # a further check of the run (a harness.Result): its problems
     needs: str = ""           # a path without which the row is skipped
-    failing_write: tuple = None  # (stream, n): the n-th write of "stdout" or of an -o fails;
-    # n may be "N+": that write and every later one
+    failing_write: object = None  # (stream, n): the n-th write of "stdout" or of an -o fails;
+    # n may be "N+": that write and every later one; or harness.Faults
+    broken_pipe_ignored: bool = False  # the run starts with SIGPIPE ignored
     file_size: int = 0        # a limit on the size of a file the run writes (0: none)
     without_dev: bool = False  # run where /dev is empty (skipped where that cannot be had)
     # (prompt, answer) pairs: stdin and stdout are pipes, and each answer is written only once
@@ -512,9 +514,9 @@ ROWS = [
         out_file="reference"),
     # One write fails, as on a disk that was full for a moment: the writes after it, every
     # flush and the closing succeed, so only the stream's error flag tells that text was lost.
-    Row("stdout loses one write", args=["-n300"], stdin=b"n\n", failing_write=("stdout", 1),
+    Row("stdout loses one write", args=["-n3000"], stdin=b"n\n", failing_write=("stdout", 1),
         status=1, lost_output=SCREEN_FULL, stdout_count={b"zz1 question\n": 1}),
-    Row("stdout loses one write, output file", args=[f"-o{OUT}", "-n300"],
+    Row("stdout loses one write, output file", args=[f"-o{OUT}", "-n3000"],
         failing_write=("stdout", 2), status=1, lost_output=SCREEN_FULL, out_file="reference"),
     Row("output file loses one write", args=[f"-o{OUT}", "-n3000"], failing_write=(OUT, 1),
         status=1, lost_output=OUT_FULL, stdout_count={b"UPP: ": 3000}, out_file="made",
@@ -577,7 +579,7 @@ ROWS = [
     Row("stdout loses writes 2 and 200 of a long pass", args=["-n3000"], stdin=DEVNULL,
         failing_write=("stdout", "2,200:EIO"), status=1, lost_output=SCREEN_FULL,
         stdout_count={b"zz1 question\n": 1}),
-    Row("stdout loses a write without a reason", args=["-n300"], stdin=DEVNULL,
+    Row("stdout loses a write without a reason", args=["-n3000"], stdin=DEVNULL,
         failing_write=("stdout", "2:0"), status=1,
         lost_output=reason_line(b"standard output", b"Input/output error"),
         stdout_count={b"zz1 question\n": 1}),
@@ -697,6 +699,48 @@ ROWS = [
         message=ARGUMENT_SPLIT * 1000, stdout_count={b"zz4 cannot open\n": 1000, b"UPP: ": 1}),
     Row("many profiles into a file", args=["-n5000", f"-o{OUT}"], out_file="stdout",
         stdout_count={b"UPP: ": 5000}),
+    # The screen's reader quits, as `| head` does. With an output file open the screen is a
+    # destination that failed: the file still receives the whole run, and the loss is named.
+    Row("stdout's reader quits, the output file complete", args=["-n1000", f"-o{OUT}"],
+        stdin=DEVNULL, stdout=READER_QUITS, status=1,
+        lost_output=reason_line(b"standard output", b"Broken pipe"), out_file="reference"),
+    Row("stdout's reader quits, a quiet output file unharmed", args=["-n1000", "-s", f"-o{OUT}"],
+        stdin=DEVNULL, stdout=READER_QUITS, out_file="reference", stdout_is=b""),
+    # Without one, the run ends at once and quietly, as a filter's does.
+    Row("stdout's reader quits, no output file", args=["-n100000"], stdin=DEVNULL,
+        stdout=READER_QUITS, status=-signal.SIGPIPE),
+    # Where the signal is ignored from the start, the screen's failures end the run.
+    Row("stdout's reader quits, the signal ignored", args=["-n100000"], stdin=DEVNULL,
+        stdout=READER_QUITS, broken_pipe_ignored=True, status=1,
+        lost_output=reason_line(b"standard output", b"Broken pipe")),
+    # Ctrl-C at a wait: the output file holds every byte written before the wait.
+    Row("interrupt at the wait of a failed -o after the output file",
+        args=[f"-o{OUT}", "-onope/x"], status=-signal.SIGINT, message=NOPE,
+        dialogue=((b"zz5 press a key\n\n\n", INTERRUPT),), out_file="stdout",
+        check=lambda result: [] if (result.file(OUT) or b"").startswith(b"zz4 cannot open\n")
+        else [f"{OUT} does not begin with the failed -o's text"]),
+    Row("interrupt at the second wait of two failed -o after the output file",
+        args=[f"-o{OUT}", "-onope/x", "-onope/x"], status=-signal.SIGINT, message=NOPE * 2,
+        dialogue=((b"zz5 press a key\n\n\n", b"k"), (b"zz5 press a key\n\n\n", INTERRUPT)),
+        out_file="stdout"),
+    # Writes that the system cuts short, or that a signal interrupts before they write
+    # anything, are carried on: nothing is lost, and nothing is named.
+    Row("stdout's writes cut short", args=["-n3000", f"-o{OUT}"],
+        failing_write=Faults("stdout", short=100), out_file="reference",
+        check=lambda result: [] if result.stdout == result.file(OUT) else ["stdout differs"]),
+    Row("output file's writes cut short, quiet", args=["-n3000", "-s", f"-o{OUT}"],
+        failing_write=Faults(OUT, short=1000), out_file="reference", stdout_is=b""),
+    Row("stdout's writes interrupted", args=["-n3000", f"-o{OUT}"],
+        failing_write=Faults("stdout", "1:EINTR,2:EINTR,5:EINTR"), out_file="reference",
+        check=lambda result: [] if result.stdout == result.file(OUT) else ["stdout differs"]),
+    # The closing is the file's last word on whether it took everything.
+    Row("output file's closing fails", args=["-n3", "-s", f"-o{OUT}"],
+        failing_write=Faults(OUT, close="EIO"), status=1,
+        lost_output=reason_line(OUT.encode(), b"Input/output error"), stdout_is=b"",
+        out_file="reference"),
+    Row("output file's closing fails without a reason", args=["-n3", f"-o{OUT}"],
+        failing_write=Faults(OUT, close="0"), status=1,
+        lost_output=reason_line(OUT.encode(), b"Input/output error"), out_file="stdout"),
 ]
 
 
@@ -735,7 +779,8 @@ def run_row(row, kavlor, fake_time_lib, stdin=None, stdout=None, args=None):
                            keys=row.keys if stdin is None else None,
                            failing_write=row.failing_write if stdin is None else None,
                            dialogue=row.dialogue if stdin is None else None,
-                           folder=row.folder, label=row.name)
+                           folder=row.folder, label=row.name,
+                           broken_pipe_ignored=row.broken_pipe_ignored)
     finally:
         for fd in held:
             os.close(fd)

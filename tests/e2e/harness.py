@@ -62,6 +62,9 @@ FILE = "a file"                  # stdout: a regular file, not in the scratch fo
 # stdout: a pseudo-terminal that is closed once the program has shown something on it, as
 # when its window goes away; what it showed is the result's stdout
 HANGUP = "terminal that closes"
+# stdout: a pipe whose reader takes the first bytes the program writes and then closes its end,
+# as `head -c 100` does; what it took is the result's stdout
+READER_QUITS = "pipe whose reader quits"
 LINE_BUFFERED = "line-buffered"  # stdout: a pipe, line-buffered by stdbuf -oL
 UNBUFFERED = "unbuffered"        # stdout: a pipe, unbuffered by stdbuf -o0
 # Not a way to connect a stream: a run in a mount namespace whose /dev is empty.
@@ -180,20 +183,40 @@ def merged_asan_options(existing):
     return ":".join(parts + [p for p in ASAN_DEFAULTS if p.split("=", 1)[0] not in have])
 
 
+@dataclass(frozen=True)
+class Faults:
+    """What the failing-writes library does to one stream: "stdout" or an -o path. `writes`
+    says which of its writes fail (a number, or the library's list, such as "3+" for every
+    write from the third on, "2,20:EIO", or "none"); `close`, the errno with which its
+    closing fails; `short`, the most bytes each of its writes writes."""
+    stream: str
+    writes: object = "none"
+    close: str = None
+    short: int = None
+
+
+# Answered instead of a dialogue's answer: SIGINT, as Ctrl-C at a terminal sends it.
+INTERRUPT = object()
+
+
 def run_environment(fake_time_lib, seconds, failing_write=None):
     """This process's environment with the fake time library preloaded at `seconds`; with
-    `failing_write` (a stream, "stdout" or an -o path, and which of its writes fail: a number,
-    or the library's list, such as "3+" for every write from the third on, or "2,20:EIO"),
-    the failing-writes library as well."""
+    `failing_write` (Faults, or a pair of its stream and writes), the failing-writes library
+    as well."""
     env = dict(os.environ)
     env["LD_PRELOAD"] = fake_time_lib
     env["KAVLOR_FAKE_TIME"] = str(seconds)
     if failing_write:
         if not _failing_writes_lib:
             raise SystemExit("a run with a failing write needs --failing-writes-lib")
+        faults = failing_write if isinstance(failing_write, Faults) else Faults(*failing_write)
         env["LD_PRELOAD"] += " " + _failing_writes_lib
-        env["KAVLOR_FAILING_STREAM"], env["KAVLOR_FAILING_WRITE"] = (
-            failing_write[0], str(failing_write[1]))
+        env["KAVLOR_FAILING_STREAM"] = faults.stream
+        env["KAVLOR_FAILING_WRITE"] = str(faults.writes)
+        if faults.close:
+            env["KAVLOR_FAILING_CLOSE"] = faults.close
+        if faults.short:
+            env["KAVLOR_SHORT_WRITES"] = str(faults.short)
     env["ASAN_OPTIONS"] = merged_asan_options(env.get("ASAN_OPTIONS"))
     return env
 
@@ -524,7 +547,8 @@ def _type_when_asked(proc, keyboard, keys, chunks, arrived, deadline):
 def _answer_when_asked(proc, dialogue, out_chunks, arrived, deadline):
     """Writes each answer of `dialogue` ((prompt, answer) pairs) into the program's standard
     input once its prompt has appeared on standard output after the one before, and then ends
-    the input. Returns the first prompt that did not appear before the deadline, or None."""
+    the input; an answer that is INTERRUPT sends SIGINT instead. Returns the first prompt that
+    did not appear before the deadline, or None."""
     missed = None
     seen = 0  # where the next prompt is looked for
     for prompt, answer in dialogue:
@@ -539,6 +563,9 @@ def _answer_when_asked(proc, dialogue, out_chunks, arrived, deadline):
             missed = prompt
             break
         seen = at + len(prompt)
+        if answer is INTERRUPT:
+            proc.send_signal(signal.SIGINT)
+            continue
         try:
             proc.stdin.write(answer)
             proc.stdin.flush()
@@ -553,7 +580,7 @@ def _answer_when_asked(proc, dialogue, out_chunks, arrived, deadline):
 
 def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, stderr=PIPE,
         seconds=DEFAULT_SECOND, open_files=0, file_size=0, timeout=TIMEOUT, keys=None,
-        failing_write=None, dialogue=None, folder=None, label=None):
+        failing_write=None, dialogue=None, folder=None, label=None, broken_pipe_ignored=False):
     """Runs the program once in a scratch folder of its own and returns a Result.
 
     setup: files to make in the scratch folder (see write_files), or a function of its path.
@@ -569,7 +596,9 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
     it once `prompt` has appeared on stderr (on its terminal, where it is TERMINAL) after the
     prompt of the pair before; Result.waited_for_keys tells whether the program still ran
     each time.
-    failing_write: (stream, n): the n-th write of that stream fails (see run_environment).
+    failing_write: Faults, or (stream, n): the n-th write of that stream fails (see
+    run_environment).
+    broken_pipe_ignored: the program starts with SIGPIPE ignored, as after `trap '' PIPE`.
     dialogue: (prompt, answer) pairs: standard input and output are pipes, and each answer is
     written once its prompt has shown on standard output, as a front end or an expect script
     would; Result.missed_prompt names the first prompt that never came (stdin is ignored).
@@ -599,6 +628,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
         to_close = [fd for fd, how in ((0, stdin_way), (1, stdout), (2, stderr)) if how == CLOSED]
 
         def prepare_child():
+            if broken_pipe_ignored:
+                signal.signal(signal.SIGPIPE, signal.SIG_IGN)  # ignored stays so across exec
             if open_files:
                 resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, open_files))
             if file_size:
@@ -661,7 +692,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                                     env=env,
                                     stdin=stdin_stream, stdout=stdout_stream,
                                     stderr=stderr_stream,
-                                    preexec_fn=prepare_child if open_files or file_size or to_close
+                                    preexec_fn=prepare_child
+                                    if open_files or file_size or to_close or broken_pipe_ignored
                                     else None)
             if proc.stdin and dialogue is None:
                 proc.stdin.close()  # a pipe whose writer closes at once
@@ -671,6 +703,10 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             budget = _Budget(proc)
             screen_chunks, out_chunks, err_chunks = [], [], []
             arrived = threading.Condition()
+            if stdout == READER_QUITS:
+                out_chunks.append(os.read(proc.stdout.fileno(), 100))
+                proc.stdout.close()
+                out_chunks.append(b"")
             if stdout == HANGUP:
                 screen_chunks.append(os.read(master, 65536))
                 os.close(master)
@@ -682,7 +718,7 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             readers = ([_reader(master, screen_chunks, budget,
                                 arrived if stderr == TERMINAL else None)]
                        if master is not None else [])
-            if proc.stdout:
+            if proc.stdout and not proc.stdout.closed:
                 readers.append(_reader(proc.stdout.fileno(), out_chunks, budget,
                                        arrived if dialogue is not None else None))
             if proc.stderr:

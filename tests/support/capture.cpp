@@ -1,5 +1,10 @@
 #include "tests/support/capture.hpp"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "base/run_settings.hpp"
@@ -12,7 +17,7 @@
 void reset_program_state() {
     // What a test left gathered goes to its own destinations, not the next test's.
     hand_over_output();
-    reset_output_channel();
+    start_output_channel();
     release_string_table();
     settings = run_settings{};
     current_profile = profile_state{};
@@ -26,15 +31,8 @@ memory_stream::memory_stream() : stream_(open_memstream(&data_, &size_)) {
 }
 
 memory_stream::~memory_stream() {
-    if (owned_) {
-        std::fclose(stream_);
-    }
+    std::fclose(stream_);
     std::free(data_);  // a stream's buffer outlives its closing
-}
-
-void memory_stream::hand_to_channel(const char* name) {
-    attach_output_file(stream_, name);
-    owned_ = false;
 }
 
 std::string memory_stream::text() {
@@ -42,9 +40,44 @@ std::string memory_stream::text() {
     return std::string(data_, size_);
 }
 
+memory_file::memory_file() : fd_(memfd_create("kavlor-test", MFD_CLOEXEC)) {
+    if (fd_ < 0) {
+        std::abort();
+    }
+}
+
+memory_file::~memory_file() {
+    close(fd_);
+}
+
+int memory_file::new_descriptor() const {
+    const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) {
+        std::abort();
+    }
+    return fd;
+}
+
+std::string memory_file::text() const {
+    struct stat facts {};
+    if (fstat(fd_, &facts) != 0) {
+        std::abort();
+    }
+    std::string bytes(static_cast<std::size_t>(facts.st_size), '\0');
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t got =
+            pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got <= 0) {
+            std::abort();
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return bytes;
+}
+
 captured_output::captured_output() {
     reset_program_state();
-    stream_.hand_to_channel("memory");
+    attach_output_file(file_.new_descriptor(), "memory");
     turn_screen_off();
 }
 
@@ -54,7 +87,7 @@ captured_output::~captured_output() {
 
 std::string captured_output::text() {
     hand_over_output();
-    return stream_.text();
+    return file_.text();
 }
 
 int load_strings(std::string_view contents, std::span<const key_name> known) {

@@ -1,5 +1,6 @@
 // Test support: run code against a string table made from a few lines, with everything
-// the output channel writes caught in memory instead of the screen.
+// the output channel writes caught in memory instead of the screen, and catch what the
+// checker writes to a stream.
 #pragma once
 
 #include <cstdio>
@@ -12,7 +13,7 @@
 #include "tests/support/temp_dir.hpp"
 
 // A stream whose bytes stay in memory while it is alive: the one way the tests catch what
-// code writes to a FILE*.
+// code writes to a FILE* (the checker's report).
 class memory_stream {
 public:
     memory_stream();
@@ -21,17 +22,31 @@ public:
     memory_stream& operator=(const memory_stream&) = delete;
 
     std::FILE* get() const { return stream_; }
-    // Everything written so far; once handed to the channel, only while the channel still
-    // holds the stream.
+    // Everything written so far.
     std::string text();
-    // Makes the stream the output channel's output file, named `name`; the channel closes it.
-    void hand_to_channel(const char* name);
 
 private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::FILE* stream_ = nullptr;
-    bool owned_ = true;
+};
+
+// A file in memory that the output channel writes to by a descriptor of its own, which it
+// closes; the test keeps another, and reads back through it what arrived, whenever it likes.
+class memory_file {
+public:
+    memory_file();
+    ~memory_file();
+    memory_file(const memory_file&) = delete;
+    memory_file& operator=(const memory_file&) = delete;
+
+    // A new descriptor of the file, for the channel (or anyone) to write to and close.
+    int new_descriptor() const;
+    // Everything written to the file so far.
+    std::string text() const;
+
+private:
+    int fd_ = -1;
 };
 
 // Returns what `write` wrote to the memory stream it was given.
@@ -42,8 +57,8 @@ std::string written_by(Write write) {
     return out.text();
 }
 
-// While alive, the output channel writes to memory only (the memory stream as its output
-// file, the screen off) and the settings, the current profile, the string table and the missing
+// While alive, the output channel writes to memory only (a memory file as its output file,
+// the screen off) and the settings, the current profile, the string table and the missing
 // keys start from their defaults.
 class captured_output {
 public:
@@ -54,7 +69,7 @@ public:
     std::string text();
 
 private:
-    memory_stream stream_;
+    memory_file file_;
 };
 
 // Loads `contents` as the process-wide string table, with the program's known keys or with

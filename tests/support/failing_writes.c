@@ -1,23 +1,35 @@
-/* Test support only: loaded with LD_PRELOAD, it makes chosen writes of one stream fail, the
+/* Test support only: loaded with LD_PRELOAD, it makes chosen writes of one descriptor fail, the
    way a disk that was full for a moment fails them: such a write reports an error and its bytes
    are lost, and every other write succeeds. So a run can lose output although every later
-   flush and the closing succeed, and only the stream's error flag still knows.
+   write and the closing succeed, and only the program's own count of failures still knows. It
+   can also cut writes short, interrupt them, and make the closing fail.
 
-   KAVLOR_FAILING_STREAM  "stdout", or the path of a file exactly as the program passes it to
-                          fopen (the value of its -o)
-   KAVLOR_FAILING_WRITE   which writes of that stream fail, counting from 1 (default 1): the
-                          stream's buffer going out to the system, not the program's calls.
-                          A list of numbers, separated by commas ("2,20"); a '+' behind a
+   KAVLOR_FAILING_STREAM  "stdout" (descriptor 1, and the C library's stream of it, whose
+                          buffer going out counts as one write), or the path of a file exactly
+                          as the program passes it to open (the value of its -o); each opening
+                          of that path for writing is counted afresh
+   KAVLOR_FAILING_WRITE   which write(2) calls on that descriptor fail, counting from 1 (default
+                          1). A list of numbers, separated by commas ("2,20"); a '+' behind a
                           number ("3+") fails that write and every one after it, as on a disk
                           that stays full. Each may name its errno behind a colon, by number
-                          or as ENOSPC, EIO, EFBIG or EPIPE ("2:ENOSPC,20:EIO", "5+:EIO"), or
-                          "0" for a failure that sets none; the default is ENOSPC. */
+                          or as ENOSPC, EIO, EFBIG, EPIPE or EINTR ("2:ENOSPC,20:EIO",
+                          "5+:EIO"), or "0" for a failure that sets none; the default is
+                          ENOSPC. EINTR is a write that a signal interrupted before it wrote
+                          anything, which the program must try again. "none" fails no write.
+   KAVLOR_SHORT_WRITES    a number: every write to that descriptor writes at most that many
+                          bytes, as a pipe or a slow device may, and reports how many it wrote
+   KAVLOR_FAILING_CLOSE   an errno, by number or name: closing the file's descriptor closes it
+                          and then reports that error, as a file system that writes the data
+                          out only then may */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 enum { most_failures = 16 };
@@ -28,18 +40,29 @@ struct failure {
     int error;
 };
 
-struct failing_stream {
-    FILE* real; /* the stream underneath: a file opened by the real fopen, or NULL for fd 1 */
+/* The one descriptor watched, and what happens to its writes. */
+static struct {
+    int fd; /* -1 while none is open */
     long writes;
     struct failure failures[most_failures];
     int failure_count;
-};
+    size_t short_writes; /* 0: none */
+} watched = {-1, 0, {{0, 0, 0}}, 0, 0};
+
+static void* next_function(const char* name) {
+    void* found = dlsym(RTLD_NEXT, name);
+    if (found == NULL) {
+        abort();
+    }
+    return found;
+}
 
 static int errno_named(const char* text, char** end) {
     static const struct {
         const char* name;
         int error;
-    } names[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EFBIG", EFBIG}, {"EPIPE", EPIPE}};
+    } names[] = {
+        {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EFBIG", EFBIG}, {"EPIPE", EPIPE}, {"EINTR", EINTR}};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
         size_t length = strlen(names[i].name);
         if (strncmp(text, names[i].name, length) == 0) {
@@ -50,16 +73,20 @@ static int errno_named(const char* text, char** end) {
     return (int)strtol(text, end, 10);
 }
 
-/* Reads KAVLOR_FAILING_WRITE into `stream`'s list of failures. */
-static void read_failures(struct failing_stream* stream) {
+/* Reads KAVLOR_FAILING_WRITE and KAVLOR_SHORT_WRITES into the watched descriptor's record. */
+static void read_failures(void) {
     const char* text = getenv("KAVLOR_FAILING_WRITE");
-    stream->failure_count = 0;
+    watched.failure_count = 0;
+    watched.writes = 0;
     if (text == NULL || *text == '\0') {
         text = "1";
     }
-    while (*text != '\0' && stream->failure_count < most_failures) {
+    if (strcmp(text, "none") == 0) {
+        text = "";
+    }
+    while (*text != '\0' && watched.failure_count < most_failures) {
         char* end = NULL;
-        struct failure* f = &stream->failures[stream->failure_count++];
+        struct failure* f = &watched.failures[watched.failure_count++];
         f->write = strtol(text, &end, 10);
         if (f->write < 1) {
             f->write = 1;
@@ -72,12 +99,14 @@ static void read_failures(struct failing_stream* stream) {
         }
         text = *end == ',' ? end + 1 : end + strlen(end);
     }
+    const char* short_writes = getenv("KAVLOR_SHORT_WRITES");
+    watched.short_writes = short_writes ? (size_t)strtoul(short_writes, NULL, 10) : 0;
 }
 
 /* The errno of write number `n`, or -1 when it does not fail. */
-static int failure_of(const struct failing_stream* stream, long n) {
-    for (int i = 0; i < stream->failure_count; ++i) {
-        const struct failure* f = &stream->failures[i];
+static int failure_of(long n) {
+    for (int i = 0; i < watched.failure_count; ++i) {
+        const struct failure* f = &watched.failures[i];
         if (n == f->write || (f->persistent && n > f->write)) {
             return f->error;
         }
@@ -85,100 +114,137 @@ static int failure_of(const struct failing_stream* stream, long n) {
     return -1;
 }
 
-static ssize_t write_all(int fd, const char* data, size_t size) {
+static int is_failing_path(const char* path) {
+    const char* wanted = getenv("KAVLOR_FAILING_STREAM");
+    return wanted != NULL && path != NULL && strcmp(wanted, path) == 0;
+}
+
+static ssize_t real_write(int fd, const void* data, size_t size) {
+    static ssize_t (*library_write)(int, const void*, size_t);
+    if (library_write == NULL) {
+        library_write = (ssize_t(*)(int, const void*, size_t))next_function("write");
+    }
+    return library_write(fd, data, size);
+}
+
+/* A write to the watched descriptor: counted, and failed, cut short or carried out. */
+static ssize_t watched_write(int fd, const void* data, size_t size) {
+    int error = failure_of(++watched.writes);
+    if (error >= 0) {
+        errno = error;
+        return -1;
+    }
+    if (watched.short_writes > 0 && size > watched.short_writes) {
+        size = watched.short_writes;
+    }
+    return real_write(fd, data, size);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    if (fd != watched.fd || fd < 0) {
+        return real_write(fd, data, size);
+    }
+    return watched_write(fd, data, size);
+}
+
+/* Watches `fd`, just opened for writing at `path`, if it is the path to watch. */
+static int opened(int fd, const char* path, int flags) {
+    if (fd >= 0 && (flags & O_ACCMODE) != O_RDONLY && is_failing_path(path)) {
+        watched.fd = fd;
+        read_failures();
+    }
+    return fd;
+}
+
+/* Whether an opening with `flags` passes a mode, which is read only then. */
+static int takes_mode(int flags) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+#define OPEN_FUNCTION(name)                                                   \
+    int name(const char* path, int flags, ...) {                              \
+        static int (*real_open)(const char*, int, ...);                       \
+        if (real_open == NULL) {                                              \
+            real_open = (int (*)(const char*, int, ...))next_function(#name); \
+        }                                                                     \
+        mode_t mode = 0;                                                      \
+        if (takes_mode(flags)) {                                              \
+            va_list arguments;                                                \
+            va_start(arguments, flags);                                       \
+            mode = (mode_t)va_arg(arguments, unsigned);                       \
+            va_end(arguments);                                                \
+        }                                                                     \
+        return opened(real_open(path, flags, mode), path, flags);             \
+    }
+OPEN_FUNCTION(open)
+OPEN_FUNCTION(open64)
+
+#define OPENAT_FUNCTION(name)                                                        \
+    int name(int folder, const char* path, int flags, ...) {                         \
+        static int (*real_openat)(int, const char*, int, ...);                       \
+        if (real_openat == NULL) {                                                   \
+            real_openat = (int (*)(int, const char*, int, ...))next_function(#name); \
+        }                                                                            \
+        mode_t mode = 0;                                                             \
+        if (takes_mode(flags)) {                                                     \
+            va_list arguments;                                                       \
+            va_start(arguments, flags);                                              \
+            mode = (mode_t)va_arg(arguments, unsigned);                              \
+            va_end(arguments);                                                       \
+        }                                                                            \
+        return opened(real_openat(folder, path, flags, mode), path, flags);          \
+    }
+OPENAT_FUNCTION(openat)
+OPENAT_FUNCTION(openat64)
+
+int close(int fd) {
+    static int (*real_close)(int);
+    if (real_close == NULL) {
+        real_close = (int (*)(int))next_function("close");
+    }
+    const int result = real_close(fd);
+    if (fd != watched.fd || fd < 0) {
+        return result;
+    }
+    watched.fd = -1;
+    const char* failure = getenv("KAVLOR_FAILING_CLOSE");
+    if (result == 0 && failure != NULL && *failure != '\0') {
+        char* end = NULL;
+        errno = errno_named(failure, &end);
+        return -1;
+    }
+    return result;
+}
+
+/* The C library's stream of standard output writes through a path of its own, which no
+   definition of write reaches: it is replaced by one whose buffer goes out as a watched write,
+   all of it, or nothing where the write fails. */
+static ssize_t stream_write(void* cookie, const char* data, size_t size) {
+    (void)cookie;
     size_t done = 0;
     while (done < size) {
-        ssize_t n = write(fd, data + done, size - done);
+        ssize_t n = watched_write(STDOUT_FILENO, data + done, size - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            return 0;
+            return done > 0 ? (ssize_t)done : 0; /* a cookie stream reports an error as 0 */
         }
         done += (size_t)n;
     }
     return (ssize_t)size;
 }
 
-static ssize_t write_or_fail(void* cookie, const char* data, size_t size) {
-    struct failing_stream* stream = cookie;
-    int error = failure_of(stream, ++stream->writes);
-    if (error >= 0) {
-        errno = error;
-        return 0; /* a cookie stream's write reports an error as 0 bytes written */
-    }
-    return write_all(stream->real ? fileno(stream->real) : STDOUT_FILENO, data, size);
-}
-
-/* Standard output's stream is never closed, so its record is no allocation a leak check
-   would report. */
-static struct failing_stream stdout_stream;
-
-static int close_stream(void* cookie) {
-    struct failing_stream* stream = cookie;
-    int result = stream->real ? fclose(stream->real) : 0;
-    if (stream != &stdout_stream) {
-        free(stream);
-    }
-    return result;
-}
-
-/* A stream whose writes go to `real` (or to fd 1 when `real` is NULL), with one of them
-   failing. */
-static FILE* failing_stream_over(FILE* real) {
-    struct failing_stream* stream = real ? malloc(sizeof *stream) : &stdout_stream;
-    if (stream == NULL) {
-        return NULL;
-    }
-    stream->real = real;
-    stream->writes = 0;
-    read_failures(stream);
-    cookie_io_functions_t functions = {NULL, write_or_fail, NULL, close_stream};
-    FILE* result = fopencookie(stream, "w", functions);
-    if (result == NULL && real) {
-        free(stream);
-    }
-    return result;
-}
-
-static int is_failing_path(const char* path) {
-    const char* wanted = getenv("KAVLOR_FAILING_STREAM");
-    return wanted != NULL && path != NULL && strcmp(wanted, path) == 0;
-}
-
-static FILE* open_maybe_failing(const char* name, const char* path, const char* mode) {
-    FILE* (*real_open)(const char*, const char*) =
-        (FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, name);
-    if (real_open == NULL) {
-        errno = ENOSYS;
-        return NULL;
-    }
-    FILE* file = real_open(path, mode);
-    if (file == NULL || !is_failing_path(path) || mode[0] != 'w') {
-        return file;
-    }
-    FILE* failing = failing_stream_over(file);
-    if (failing == NULL) {
-        fclose(file);
-    }
-    return failing;
-}
-
-FILE* fopen(const char* path, const char* mode) {
-    return open_maybe_failing("fopen", path, mode);
-}
-
-FILE* fopen64(const char* path, const char* mode) {
-    return open_maybe_failing("fopen64", path, mode);
-}
-
-/* Standard output is replaced before main runs; glibc lets a program assign stdout. */
-__attribute__((constructor)) static void replace_stdout(void) {
+/* Standard output is watched from the start; glibc lets a program assign stdout. */
+__attribute__((constructor)) static void watch_stdout(void) {
     if (!is_failing_path("stdout")) {
         return;
     }
-    FILE* failing = failing_stream_over(NULL);
-    if (failing != NULL) {
-        stdout = failing;
+    watched.fd = STDOUT_FILENO;
+    read_failures();
+    cookie_io_functions_t functions = {NULL, stream_write, NULL, NULL};
+    FILE* stream = fopencookie(NULL, "w", functions);
+    if (stream != NULL) {
+        stdout = stream;
     }
 }
