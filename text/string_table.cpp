@@ -106,15 +106,6 @@ std::string_view name_of(key_number key) {
 
 }  // namespace
 
-std::span<const std::string_view> texts_of(key_number key) {
-    const known_key_texts& known = loaded_table.known;
-    if (key >= known.resolved) {
-        return {};
-    }
-    return std::span(known.texts)
-        .subspan(known.first[key], known.first[key + 1u] - known.first[key]);
-}
-
 int load_string_table(const char* path, std::span<const key_name> known) {
     loaded_table.entry_count = 0;
     loaded_table.known = {};

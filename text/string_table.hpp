@@ -75,8 +75,15 @@ int load_string_table(const char* path, std::span<const key_name> known);
 void release_string_table();
 
 // The texts of known key `key`, in file order; none for a number that the table was not
-// loaded with.
-std::span<const std::string_view> texts_of(key_number key);
+// loaded with. Inline: ten lookups a profile start here.
+inline std::span<const std::string_view> texts_of(key_number key) {
+    const known_key_texts& known = loaded_table.known;
+    if (key >= known.resolved) {
+        return {};
+    }
+    return std::span(known.texts)
+        .subspan(known.first[key], known.first[key + 1u] - known.first[key]);
+}
 
 // Each writes every entry that matches, in file order, through the output channel; when
 // none matches they write the fallback: the "zz3" texts, each as a line, or "Error: String

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -67,41 +68,50 @@ std::FILE* open_without_waiting(const char* path, read_outcome& outcome) {
     return file;
 }
 
+// The first `ch` in [from, end), or end when there is none.
+char* find_byte(char* from, char* end, char ch) {
+    void* found = std::memchr(from, ch, static_cast<std::size_t>(end - from));
+    return found != nullptr ? static_cast<char*>(found) : end;
+}
+
 // Overwrites the line breaks of data[0, size) with NUL and records the line starts; past the
 // limit it only counts, so that the outcome tells how far over it the file is. Returns the
-// count of line breaks, or read_too_many_lines.
+// count of line breaks, or read_too_many_lines. The breaks are found by the C library's scan,
+// which looks at many bytes at a time; a CR is rare, so its scan seldom runs again.
 std::int32_t split_lines(char* data, std::size_t size, line_table_slots& lines,
                          read_outcome& outcome) {
     std::int64_t count = 0;
-    std::size_t after_last_break = 0;
+    char* const end = data + size;
+    char* after_last_break = data;
     bool last_break_was_cr = false;
+    char* next_lf = find_byte(data, end, '\n');
+    char* next_cr = find_byte(data, end, '\r');
     lines[0] = data;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char ch = data[i];
-        if (ch != '\r' && ch != '\n') {
-            continue;
-        }
-        if (ch == '\r') {
+    for (char* at = std::min(next_lf, next_cr); at != end; at = std::min(next_lf, next_cr)) {
+        last_break_was_cr = *at == '\r';
+        if (last_break_was_cr) {
             ++outcome.carriage_returns;
-            if (i + 1 < size && data[i + 1] == '\n') {
+            if (at + 1 != end && at[1] == '\n') {
                 ++outcome.crlf_pairs;
                 if (count < max_line_breaks) {
                     const auto bit = static_cast<std::size_t>(count);
                     outcome.crlf_breaks[bit / 64] |= std::uint64_t{1} << (bit % 64);
                 }
             }
+            next_cr = find_byte(at + 1, end, '\r');
+        } else {
+            next_lf = find_byte(at + 1, end, '\n');
         }
         ++count;
-        after_last_break = i + 1;
-        last_break_was_cr = ch == '\r';
+        after_last_break = at + 1;
         if (count <= max_line_breaks) {
-            data[i] = '\0';
-            lines[static_cast<std::size_t>(count)] = data + i + 1;
+            *at = '\0';
+            lines[static_cast<std::size_t>(count)] = at + 1;
         }
     }
     // Split or not, a CR stands in the last place only where it was the last line break.
-    outcome.ends_with_cr = size > 0 && after_last_break == size && last_break_was_cr;
-    outcome.trailing_bytes = static_cast<std::int64_t>(size - after_last_break);
+    outcome.ends_with_cr = size > 0 && after_last_break == end && last_break_was_cr;
+    outcome.trailing_bytes = end - after_last_break;
     if (count > max_line_breaks) {
         outcome.line_breaks_over_limit = count;
         return read_too_many_lines;
