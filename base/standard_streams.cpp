@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "base/message_line.hpp"
 
 int guard_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -22,4 +25,11 @@ int guard_standard_descriptors() {
         return fd;
     }
     return -1;
+}
+
+void report_unguarded_descriptor(std::string_view program, int fd, int error) {
+    message_line(program)
+        .text(standard_stream_name(fd))
+        .text(" is closed and nothing can stand in for it: ")
+        .text(std::strerror(error));
 }

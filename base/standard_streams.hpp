@@ -1,6 +1,8 @@
 // Guarding descriptors 0, 1 and 2 before the program opens any file.
 #pragma once
 
+#include <string_view>
+
 // Fills each of descriptors 0, 1 and 2 that is closed with the root directory opened
 // read-only, so that a file opened later can never take its place. Such a placeholder needs
 // no /dev: writes to it fail, reads fail as the end of input does, and a name that leads
@@ -9,6 +11,10 @@
 // be, with errno saying why; the program must not run then, since a file it opened could
 // receive what was meant for the screen.
 int guard_standard_descriptors();
+
+// Says on standard error, as `program`, that descriptor `fd` (0, 1 or 2) was closed and could
+// not be filled, for `error`: the program then ends without running.
+void report_unguarded_descriptor(std::string_view program, int fd, int error);
 
 // The name of standard descriptor `fd` (0, 1 or 2) in a message: "standard input",
 // "standard output" or "standard error".

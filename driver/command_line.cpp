@@ -49,12 +49,11 @@ bool read_option(const char* arg, option_request& request) {
     if (arg[0] != '-' || arg[1] == '\0') {
         return false;
     }
-    const std::size_t letter = option_letters.find(arg[1]);
-    if (letter == std::string_view::npos) {
+    if (option_letters.find(arg[1]) == std::string_view::npos) {
         return false;
     }
     const char* value = arg + 2;
-    request = option_request{.kind = static_cast<option_kind>(letter)};
+    request = option_request{.kind = static_cast<option_kind>(arg[1])};
     switch (request.kind) {
         case option_kind::output_file:
         case option_kind::upp:
@@ -71,8 +70,4 @@ bool read_option(const char* arg, option_request& request) {
             break;
     }
     return true;
-}
-
-option_requests read_command_line(int argc, const char* const* argv) {
-    return option_requests(argc, argv);
 }

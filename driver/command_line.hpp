@@ -1,25 +1,40 @@
 // Reading the command line: single-letter options, each with its value in the same argument,
-// into what they ask, in their order. Reading does nothing that they ask; the option step
-// (driver/options.hpp) carries it out.
+// into what they ask.
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// What one option asks.
-enum class option_kind : std::uint8_t {
-    output_file,  // -oPATH: the output file from here on
-    count,        // -nN: profiles per pass
-    upp,          // -uCODE: the code the profiles start from
-    alt_mode,     // -w: the alternative mode
-    quiet,        // -s: nothing on the screen while a file is open
-    help,         // -hTOPIC: help after the last argument
+// What one option asks. Each kind's value is its letter on the command line.
+enum class option_kind : char {
+    output_file = 'o',  // -oPATH: the output file from here on
+    count = 'n',        // -nN: profiles per pass
+    upp = 'u',          // -uCODE: the code the profiles start from
+    alt_mode = 'w',     // -w: the alternative mode
+    quiet = 's',        // -s: nothing on the screen while a file is open
+    help = 'h',         // -hTOPIC: help after the last argument
 };
 
-// The letter of each option_kind, in its order.
+// The letters of the program's options.
 inline constexpr std::string_view option_letters = "onuwsh";
+
+// Whether `letter` is the letter of an option_kind; a kind left out of the switch is a warning.
+constexpr bool is_option_letter(char letter) {
+    switch (static_cast<option_kind>(letter)) {
+        case option_kind::output_file:
+        case option_kind::count:
+        case option_kind::upp:
+        case option_kind::alt_mode:
+        case option_kind::quiet:
+        case option_kind::help:
+            return true;
+    }
+    return false;
+}
+static_assert(std::all_of(option_letters.begin(), option_letters.end(), is_option_letter),
+              "every letter is an option's");
 
 // Help compares no more than two characters of a topic with each key.
 using help_topic = std::array<char, 3>;
@@ -37,60 +52,6 @@ struct option_request {
 };
 
 // Reads one argument: fills `request` and returns true when `arg` is an option of the
-// program; returns false for any other argument. Reads nothing but `arg`.
+// program; returns false for any other argument. Reads nothing but `arg`, and does nothing
+// that it asks: the option step (driver/options.hpp) carries it out.
 bool read_option(const char* arg, option_request& request);
-
-// The requests of argv[1..argc-1], one for each argument that is an option of the program,
-// in their order; any other argument is passed over. They are read as the range is walked,
-// so it needs no memory and may be walked again; argv must outlive it.
-class option_requests {
-public:
-    class iterator {
-    public:
-        using value_type = option_request;
-        using difference_type = std::ptrdiff_t;
-
-        iterator() = default;
-        iterator(const char* const* argv, int at, int argc) : argv_(argv), at_(at), argc_(argc) {
-            find_option();
-        }
-        const option_request& operator*() const { return request_; }
-        const option_request* operator->() const { return &request_; }
-        iterator& operator++() {
-            ++at_;
-            find_option();
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const iterator& other) const { return at_ == other.at_; }
-
-    private:
-        // Moves to the first option from `at_` on, or to argc.
-        void find_option() {
-            while (at_ < argc_ && !read_option(argv_[at_], request_)) {
-                ++at_;
-            }
-        }
-
-        const char* const* argv_ = nullptr;
-        int at_ = 0;
-        int argc_ = 0;
-        option_request request_{};
-    };
-
-    option_requests(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
-    iterator begin() const { return iterator(argv_, 1, argc_); }
-    iterator end() const { return iterator(argv_, argc_ > 1 ? argc_ : 1, argc_); }
-
-private:
-    int argc_;
-    const char* const* argv_;
-};
-
-// What argv[1..argc-1] asks, in order. Reads nothing but argv, writes nothing, keeps
-// nothing.
-option_requests read_command_line(int argc, const char* const* argv);

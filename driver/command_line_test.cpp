@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,7 @@ namespace {
 // A request as a row writes it: the option's letter, then its value, count or topic. Built
 // piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on ":" + a string.
 std::string shown(const option_request& r) {
-    std::string text(1, option_letters[static_cast<std::size_t>(r.kind)]);
+    std::string text(1, static_cast<char>(r.kind));
     if (r.value != nullptr) {
         text += ':';
         text += r.value;
@@ -27,23 +26,21 @@ std::string shown(const option_request& r) {
     return text;
 }
 
-// What read_command_line finds in the program's name followed by `args`, each request as
-// shown() writes it.
+// What read_option finds in each of `args`, each request as shown() writes it.
 std::vector<std::string> read(const std::vector<const char*>& args) {
-    std::vector<const char*> argv = {"kavlor"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    argv.push_back(nullptr);
     std::vector<std::string> requests;
-    for (const option_request& r :
-         read_command_line(static_cast<int>(argv.size() - 1), argv.data())) {
-        requests.push_back(shown(r));
+    for (const char* arg : args) {
+        option_request r;
+        if (read_option(arg, r)) {
+            requests.push_back(shown(r));
+        }
     }
     return requests;
 }
 
 using list = std::vector<std::string>;
 
-TEST(ReadCommandLine, WhatOneArgumentAsks) {
+TEST(ReadOption, WhatOneArgumentAsks) {
     struct row {
         const char* arg;
         const char* expected;  // as shown() writes it; nullptr for no request
@@ -108,7 +105,7 @@ TEST(ReadCommandLine, WhatOneArgumentAsks) {
     }
 }
 
-TEST(ReadCommandLine, EachRequestWhereItsArgumentStands) {
+TEST(ReadOption, EachArgumentOnItsOwn) {
     struct row {
         std::vector<const char*> args;
         list expected;
@@ -129,36 +126,26 @@ TEST(ReadCommandLine, EachRequestWhereItsArgumentStands) {
     }
 }
 
-TEST(ReadCommandLine, ValuesPointIntoTheirArguments) {
-    // An -o path reaches fopen as the command line gave it, without a copy.
-    const char* argv[] = {"kavlor", "-oout", "-uAB", nullptr};
-    const option_requests read = read_command_line(3, argv);
-    const std::vector<option_request> requests(read.begin(), read.end());
-    ASSERT_EQ(requests.size(), 2U);
-    EXPECT_EQ(requests[0].value, argv[1] + 2);
-    EXPECT_EQ(requests[1].value, argv[2] + 2);
+TEST(ReadOption, ValuesPointIntoTheirArguments) {
+    // An -o path reaches the opening as the command line gave it, without a copy.
+    for (const char* arg : {"-oout", "-uAB", "-o", "-u"}) {
+        option_request r;
+        ASSERT_TRUE(read_option(arg, r)) << arg;
+        EXPECT_EQ(r.value, arg + 2) << arg;
+    }
 }
 
-TEST(ReadCommandLine, OnlyTheArgumentsBeforeArgcAreRead) {
-    const char* argv[] = {"kavlor", "-n1", "-w", nullptr};
-    const option_requests one = read_command_line(2, argv);
-    EXPECT_EQ(std::distance(one.begin(), one.end()), 1);
-    const option_requests none = read_command_line(1, argv);
-    EXPECT_TRUE(none.begin() == none.end());
-    const option_requests no_name = read_command_line(0, argv);
-    EXPECT_TRUE(no_name.begin() == no_name.end()) << "an argv without even the program's name";
-}
-
-TEST(ReadCommandLine, TheSameRequestsEachTimeTheyAreWalked) {
-    const char* argv[] = {"kavlor", "x", "-n3", "--", "-oa", "-h", nullptr};
-    const option_requests requests = read_command_line(6, argv);
-    const std::vector<option_request> first(requests.begin(), requests.end());
-    const std::vector<option_request> second(requests.begin(), requests.end());
-    ASSERT_EQ(first.size(), 3U);
-    ASSERT_EQ(second.size(), 3U);
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(first[i].kind, second[i].kind) << i;
-        EXPECT_EQ(first[i].value, second[i].value) << i;
+// Every byte as the option letter: only the six lower-case letters are options.
+TEST(ReadOption, EveryByteAsTheLetter) {
+    for (int byte = 1; byte < 256; ++byte) {
+        const char arg[] = {'-', static_cast<char>(byte), 'x', '\0'};
+        option_request r;
+        const bool is_option =
+            option_letters.find(static_cast<char>(byte)) != std::string_view::npos;
+        EXPECT_EQ(read_option(arg, r), is_option) << "byte " << byte;
+        if (is_option) {
+            EXPECT_EQ(static_cast<char>(r.kind), static_cast<char>(byte)) << "byte " << byte;
+        }
     }
 }
 

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "base/message_line.hpp"
-#include "base/standard_streams.hpp"
-#include "text/missing_keys.hpp"
 #include "text/string_table.hpp"
 
 void report_output_failure(const char* path, output_refusal why, int error) {
@@ -22,17 +20,10 @@ void report_output_failure(const char* path, output_refusal why, int error) {
     }
 }
 
-void report_unguarded_descriptor(int fd, int error) {
-    message_line()
-        .text(standard_stream_name(fd))
-        .text(" is closed and nothing can stand in for it: ")
-        .text(std::strerror(error));
-}
-
 void report_missing_keys() {
     // Eight keys keep the line short enough to read; kavlor-check names every one.
     constexpr std::size_t named = 8;
-    const std::size_t count = missing_keys.count;
+    const std::size_t count = loaded_table.missing.count;
     if (count == 0) {
         return;
     }

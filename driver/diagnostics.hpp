@@ -15,9 +15,6 @@ enum class output_refusal {
 // (`error` is the errno of open_failed).
 void report_output_failure(const char* path, output_refusal why, int error);
 
-// Descriptor `fd` (0, 1 or 2) was closed and could not be filled, with `error`.
-void report_unguarded_descriptor(int fd, int error);
-
 // When a lookup of this run fell back, names the keys without an entry in the order first
 // met (the first eight, then how many more) and points to kavlor-check; else writes nothing.
 void report_missing_keys();

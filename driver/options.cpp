@@ -17,10 +17,7 @@ namespace {
 // be opened. False while no table is loaded.
 bool names_string_file(const char* path) {
     struct stat target {};
-    struct stat loaded {};
-    return loaded_table.path[0] != '\0' && stat(path, &target) == 0 &&
-           stat(loaded_table.path.data(), &loaded) == 0 && target.st_dev == loaded.st_dev &&
-           target.st_ino == loaded.st_ino;
+    return stat(path, &target) == 0 && loaded_from_file(target.st_dev, target.st_ino);
 }
 
 // The prompt before a wait for a key, and the wait.
@@ -51,12 +48,16 @@ bool open_output_file_of(const char* path) {
 
 }  // namespace
 
-options_outcome carry_out_options(const option_requests& requests) {
+options_outcome carry_out_options(int argc, const char* const* argv) {
     options_outcome outcome;
     bool help_requested = false;
     bool quiet_requested = false;
     help_topic topic{};
-    for (const option_request& request : requests) {
+    for (int i = 1; i < argc; ++i) {
+        option_request request;
+        if (!read_option(argv[i], request)) {
+            continue;
+        }
         switch (request.kind) {
             case option_kind::help:
                 help_requested = true;

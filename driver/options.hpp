@@ -11,10 +11,11 @@ struct options_outcome {
     bool open_failed = false;
 };
 
-// Carries out `requests` in their order: fills the settings and the current code, and opens
-// each -o file when its turn comes; a file that cannot be opened is reported on the screen,
-// followed by a wait for a key, before the next request. After the last request, -s turns
-// the screen off if a file is open by then, and -h shows the help of the last -h's topic,
-// followed by a wait when no file received it. Never ends the process. Returns what came of
-// it.
-options_outcome carry_out_options(const option_requests& requests);
+// Reads argv[1..argc-1] one argument at a time and carries out each option of the program
+// before the next argument is read; any other argument is passed over. Fills the settings and
+// the current code, and opens each -o file when its turn comes; a file that cannot be opened
+// is reported on the screen, followed by a wait for a key, before the next argument. After the
+// last one, -s turns the screen off if a file is open by then, and -h shows the help of the
+// last -h's topic, followed by a wait when no file received it. Never ends the process.
+// Returns what came of it.
+options_outcome carry_out_options(int argc, const char* const* argv);

@@ -58,8 +58,7 @@ parsed parse(std::vector<std::string> args, const std::string& input, const temp
     parsed p;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    p.outcome =
-        carry_out_options(read_command_line(static_cast<int>(args.size() + 1), argv.data()));
+    p.outcome = carry_out_options(static_cast<int>(args.size() + 1), argv.data());
     // The screen takes a prompt unless it is off: nothing here makes its writes fail.
     p.quiet = !hand_over_before_reading();
     p.to_file = output_file_open();
@@ -105,7 +104,7 @@ TEST(ParseOptions, SettingsAndTheCode) {
         std::vector<char*> argv = argv_of(args, "");
         testing::internal::CaptureStdout();
         const options_outcome outcome =
-            carry_out_options(read_command_line(static_cast<int>(args.size() + 1), argv.data()));
+            carry_out_options(static_cast<int>(args.size() + 1), argv.data());
         EXPECT_FALSE(outcome.help_shown) << name;
         EXPECT_FALSE(outcome.open_failed) << name;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << name;
@@ -116,6 +115,18 @@ TEST(ParseOptions, SettingsAndTheCode) {
         EXPECT_FALSE(output_file_open()) << name;
         EXPECT_TRUE(hand_over_before_reading()) << name;
     }
+    reset_program_state();
+}
+
+TEST(ParseOptions, ReadsOnlyTheArgumentsBeforeArgc) {
+    const char* argv[] = {"kavlor", "-n3", "-w", nullptr};
+    reset_program_state();
+    carry_out_options(2, argv);
+    EXPECT_EQ(settings.count, 3);
+    EXPECT_FALSE(settings.alt_mode);
+    reset_program_state();
+    carry_out_options(0, argv);  // an argv without even the program's name
+    EXPECT_EQ(settings.count, 1);
     reset_program_state();
 }
 

@@ -58,7 +58,7 @@ void run_passes() {
 
 int run_program(int argc, char** argv) {
     if (const int fd = guard_standard_descriptors(); fd >= 0) {
-        report_unguarded_descriptor(fd, errno);
+        report_unguarded_descriptor(kavlor_program, fd, errno);
         return 1;
     }
     start_output_channel();
@@ -69,7 +69,7 @@ int run_program(int argc, char** argv) {
         wait_for_enter_to_end();
         status = 1;
     } else {
-        const options_outcome options = carry_out_options(read_command_line(argc, argv));
+        const options_outcome options = carry_out_options(argc, argv);
         if (!options.help_shown) {
             run_passes();
         }

@@ -120,28 +120,27 @@ void check_settings() {
     }
 }
 
-// What the reading step gives: one request for each argument that is a known option, in
-// their order, with the values of -o and -u exactly what follows the letter.
+// What reading each argument gives: a request for each argument that is a known option, and
+// for no other, with the values of -o and -u exactly what follows the letter.
 void check_requests(const std::vector<char*>& argv) {
-    constexpr std::string_view letters = option_letters;
-    const std::size_t argc = argv.size() - 1;
-    std::size_t next = 1;  // the first argument the next request may come from
-    for (const option_request& request : read_command_line(static_cast<int>(argc), argv.data())) {
-        const char letter = letters[static_cast<std::size_t>(request.kind)];
-        while (next < argc && !(argv[next][0] == '-' && argv[next][1] == letter)) {
-            if (argv[next][0] == '-' && argv[next][1] != '\0' &&
-                letters.find(argv[next][1]) != std::string_view::npos) {
-                __builtin_trap();  // a known option was passed over
-            }
-            ++next;
+    for (std::size_t i = 1; i + 1 < argv.size(); ++i) {
+        const char* arg = argv[i];
+        option_request request;
+        const bool read = read_option(arg, request);
+        const bool known = arg[0] == '-' && arg[1] != '\0' &&
+                           option_letters.find(arg[1]) != std::string_view::npos;
+        if (read != known) {
+            __builtin_trap();  // a known option passed over, or another taken for one
+        }
+        if (!read) {
+            continue;
         }
         const bool has_value =
             request.kind == option_kind::output_file || request.kind == option_kind::upp;
-        if (next >= argc || has_value != (request.value != nullptr) ||
-            (has_value && request.value != argv[next] + 2) || request.topic[2] != '\0') {
+        if (static_cast<char>(request.kind) != arg[1] || has_value != (request.value != nullptr) ||
+            (has_value && request.value != arg + 2) || request.topic[2] != '\0') {
             __builtin_trap();
         }
-        ++next;
     }
 }
 
@@ -205,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same dice for the same input, so that a finding repeats.
     seed_dice(1);
     const options_outcome outcome =
-        carry_out_options(read_command_line(static_cast<int>(argv.size() - 1), argv.data()));
+        carry_out_options(static_cast<int>(argv.size() - 1), argv.data());
     check_settings();
     if (!outcome.help_shown) {
         profile_step();

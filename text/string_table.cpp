@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "text/missing_keys.hpp"
 #include "text/output_channel.hpp"
 
 string_table loaded_table;
@@ -83,6 +82,24 @@ void resolve_known_keys(std::span<const key_name> names) {
     }
 }
 
+// Adds `key` (at most seven bytes, as every key the program looks up) to the missing keys
+// unless they hold it already.
+void note_missing_key(std::string_view key) {
+    missing_key_record& missing = loaded_table.missing;
+    for (std::size_t i = 0; i < missing.count; ++i) {
+        if (missing_key(i) == key) {
+            return;
+        }
+    }
+    if (missing.count == missing.keys.size() || key.size() >= sizeof(key_name)) {
+        return;
+    }
+    key_name& name = missing.keys[missing.count];
+    name = {};
+    key.copy(name.data(), key.size());
+    ++missing.count;
+}
+
 // Writes the fallback in the place of `missed`, the key without an entry, and notes that key
 // (none for a help topic, whose lack is the user's typo, not the file's).
 void show_fallback(std::string_view missed) {
@@ -109,27 +126,30 @@ std::string_view name_of(key_number key) {
 int load_string_table(const char* path, std::span<const key_name> known) {
     loaded_table.entry_count = 0;
     loaded_table.known = {};
-    loaded_table.path[0] = '\0';
     loaded_table.file = read_text_lines(path, loaded_table.text_buffer, loaded_table.line_table);
     if (loaded_table.file.code <= 0) {
         return 0;
     }
     collect_entries();
     resolve_known_keys(known);
-    // The file opened, so its path is shorter than PATH_MAX and fits.
-    const std::size_t length = std::min(std::strlen(path), loaded_table.path.size() - 1);
-    std::memcpy(loaded_table.path.data(), path, length);
-    loaded_table.path[length] = '\0';
     return 1;
 }
 
 void release_string_table() {
-    forget_missing_keys();
+    loaded_table.missing.count = 0;
     loaded_table.text_buffer.reset();
-    loaded_table.path[0] = '\0';
     loaded_table.entry_count = 0;
     loaded_table.known = {};
     loaded_table.file = {};
+}
+
+std::string_view missing_key(std::size_t i) {
+    return key_text(loaded_table.missing.keys[i]);
+}
+
+bool loaded_from_file(std::uint64_t device, std::uint64_t inode) {
+    const read_outcome& file = loaded_table.file;
+    return file.code > 0 && file.device == device && file.inode == inode;
 }
 
 // Every text lies in the table's buffer, whose slack lets it be copied in whole blocks.

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -38,12 +37,17 @@ struct known_key_texts {
     std::size_t resolved = 0;
 };
 
+// The keys a run looked up that the file has no entry for, each once, in the order first met,
+// so that the end of the run can name them. Only a lookup that falls back pays for this.
+struct missing_key_record {
+    // Every known key and the help page: this never fills.
+    std::array<key_name, known_key_slots + 1> keys{};
+    std::size_t count = 0;
+};
+
 // Everything the loaded table is. There is only ever the one below: the functions of this
 // header all work on it, and none takes a table.
 struct string_table {
-    // The path the table was loaded from, as it was given; empty while none is loaded. A
-    // longer path than this cannot be opened.
-    std::array<char, PATH_MAX> path{};
     text_buffer_ptr text_buffer;
     line_table_slots line_table{};
     std::array<string_entry, entry_slots> entries{};
@@ -52,6 +56,7 @@ struct string_table {
     // What reading the file found: the line breaks or the failure, the file's kind and size,
     // the CRs, the bytes after the last line break.
     read_outcome file;
+    missing_key_record missing;
 };
 
 // The one table, process-wide for the whole run.
@@ -65,14 +70,20 @@ inline constexpr const char* string_file_name = "kavlor.str";
 // each key of `known`: each key once, the list outliving the table and beginning with
 // fixed_key_names in their order, so that the fallback is found. Prints nothing: the
 // messages of a failed load are the driver's. Returns 1 when the table is loaded (the reader
-// found at least one line break and no failure), and loaded_table.path is then `path`;
-// returns 0 otherwise, and the table then has no entries and the path is empty. Either way
-// loaded_table.file says what the reader found.
+// found at least one line break and no failure); returns 0 otherwise, and the table then has
+// no entries. Either way loaded_table.file says what the reader found.
 int load_string_table(const char* path, std::span<const key_name> known);
 
-// Frees the process-wide table's text, forgets its path and the keys it had no entry for;
+// Frees the process-wide table's text, forgets its file and the keys it had no entry for;
 // nothing may read the table afterwards.
 void release_string_table();
+
+// The i-th key without an entry that a lookup met, i below loaded_table.missing.count.
+std::string_view missing_key(std::size_t i);
+
+// Whether the table is loaded from the file of `device` and `inode` (as stat gives them), by
+// whatever path: writing to that file would destroy the texts it holds.
+bool loaded_from_file(std::uint64_t device, std::uint64_t inode);
 
 // The texts of known key `key`, in file order; none for a number that the table was not
 // loaded with. Inline: ten lookups a profile start here.
@@ -87,7 +98,8 @@ inline std::span<const std::string_view> texts_of(key_number key) {
 
 // Each writes every entry that matches, in file order, through the output channel; when
 // none matches they write the fallback: the "zz3" texts, each as a line, or "Error: String
-// not Found", and note the key in missing_keys (show_help only for the topic of -h alone).
+// not Found", and note the key in loaded_table.missing (show_help only for the topic of -h
+// alone).
 void show_string(key_number key);                               // each text as a line
 void show_string_format(key_number key, const char* argument);  // each text as a format
 void show_help(const char* topic);  // keys that agree with topic in their first two bytes

@@ -1,5 +1,8 @@
 #include "text/string_table.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +15,6 @@
 
 #include "tests/support/capture.hpp"
 #include "tests/support/source_tree.hpp"
-#include "text/missing_keys.hpp"
 
 namespace {
 
@@ -325,7 +327,7 @@ TEST(StringTable, MissedKeysAreNotedOnceInTheOrderFirstMet) {
         ASSERT_EQ(load_strings(fixture, table_keys.names), 1);
         r.lookups();
         std::vector<std::string> noted;
-        for (std::size_t i = 0; i < missing_keys.count; ++i) {
+        for (std::size_t i = 0; i < loaded_table.missing.count; ++i) {
             noted.emplace_back(missing_key(i));
         }
         EXPECT_EQ(noted, r.noted);
@@ -407,17 +409,33 @@ TEST(StringTable, NothingOfAnEarlierLoadRemains) {
     }
 }
 
-TEST(StringTable, KnowsThePathItWasLoadedFrom) {
+// The table knows its file by device and inode: by any path that names it, after a rename
+// too, and no other file, nor one of the same name that took its place.
+TEST(StringTable, KnowsTheFileItWasLoadedFrom) {
     temp_dir dir;
     const std::string path = dir.write("texts.str", ":k:v\n");
+    const std::string other = dir.write("other.str", ":k:v\n");
     const test_keys keys;
+    const auto names = [](const std::string& p) {
+        struct stat facts {};
+        return stat(p.c_str(), &facts) == 0 && loaded_from_file(facts.st_dev, facts.st_ino);
+    };
     ASSERT_EQ(load_string_table(path.c_str(), keys.names), 1);
-    EXPECT_EQ(std::string(loaded_table.path.data()), path);
+    ASSERT_EQ(link(path.c_str(), dir.file("hard.str").c_str()), 0);
+    ASSERT_EQ(symlink("texts.str", dir.file("soft.str").c_str()), 0);
+    EXPECT_TRUE(names(path));
+    EXPECT_TRUE(names(dir.file("hard.str")));
+    EXPECT_TRUE(names(dir.file("soft.str")));
+    EXPECT_FALSE(names(other));
+    ASSERT_EQ(rename(path.c_str(), dir.file("moved.str").c_str()), 0);
+    EXPECT_TRUE(names(dir.file("moved.str"))) << "renamed";
+    dir.write("texts.str", ":k:v\n");
+    EXPECT_FALSE(names(path)) << "a new file under the old name";
     release_string_table();
-    EXPECT_EQ(std::string(loaded_table.path.data()), "") << "released";
-    ASSERT_EQ(load_string_table(path.c_str(), keys.names), 1);
+    EXPECT_FALSE(names(dir.file("moved.str"))) << "released";
+    ASSERT_EQ(load_string_table(dir.file("moved.str").c_str(), keys.names), 1);
     EXPECT_EQ(load_string_table(dir.file("missing.str").c_str(), keys.names), 0);
-    EXPECT_EQ(std::string(loaded_table.path.data()), "") << "a failed load after a loaded one";
+    EXPECT_FALSE(names(dir.file("moved.str"))) << "a failed load after a loaded one";
     release_string_table();
 }
 

@@ -55,6 +55,8 @@ std::FILE* open_without_waiting(const char* path, read_outcome& outcome) {
         return nullptr;
     }
     outcome.kind = kind_of(status.st_mode);
+    outcome.device = status.st_dev;
+    outcome.inode = status.st_ino;
     const int flags = fcntl(fd, F_GETFL);
     if (flags != -1) {
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

@@ -59,6 +59,9 @@ struct read_outcome {
     // errno of the step that failed, or 0 where the failure is no system error.
     int system_error = 0;
     file_kind kind = file_kind::unknown;
+    // Which file it is, once it was open: its device and inode, whatever path names it later.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     // The measured size, or -1 when it was not measured.
     std::int64_t size = -1;
     // How many bytes the read gave, or -1 before it: fewer than the size when the file
