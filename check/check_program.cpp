@@ -2,6 +2,7 @@
 
 #include "base/build_info.hpp"
 #include "base/message_line.hpp"
+#include "check/out_of_memory.hpp"
 #include "check/reference_comparison.hpp"
 #include "text/string_table.hpp"
 
@@ -93,6 +94,7 @@ int carry_out(const check_command& command, std::FILE* out) {
         return check_usage_error;
     }
     request.reference = &reference;
+    name_file_being_checked(command.path, check_failed);
     return check_string_file(command.path, out, request);
 }
 

@@ -5,6 +5,7 @@
 #include "base/message_line.hpp"
 #include "base/standard_streams.hpp"
 #include "check/check_program.hpp"
+#include "check/out_of_memory.hpp"
 
 int main(int argc, char** argv) {
     // A file the check opened must never take the place of a closed standard stream.
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
             .text(std::strerror(error));
         return 1;
     }
+    end_when_out_of_memory();
     return run_check_program(argc, argv, stdout);
 }

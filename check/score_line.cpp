@@ -1,7 +1,5 @@
 #include "check/score_line.hpp"
 
-#include <string>
-
 #include "check/lines.hpp"
 #include "text/format_expansion.hpp"
 
@@ -19,9 +17,8 @@ score_line_facts judge_score_line(const std::vector<std::string_view>& texts) {
     // depends on everything before it on the line.
     std::uint64_t column = 1;
     for (const std::string_view text : texts) {
-        // A format is read up to its NUL.
-        const std::string format(text);
-        walk_format(format.c_str(), [&](const format_piece& piece) {
+        // Read in place, however long: the table's texts end at a NUL.
+        walk_format(text.data(), [&](const format_piece& piece) {
             switch (piece.kind) {
                 case format_piece_kind::literal:
                     column = column_after(column, piece.text);
