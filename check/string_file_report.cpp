@@ -1,6 +1,8 @@
 #include "check/string_file_report.hpp"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -289,12 +291,15 @@ bool add_encoding_findings(report& r, const char* path, const encoding_census& c
                               " bytes that are not valid UTF-8, and none holds UTF-8 beyond ASCII");
     // Latin-1 has controls from 80 to 9F where Windows-1252 has letters and signs.
     const bool windows = census.windows_1252_signs && !census.undefined_in_windows_1252;
-    const std::string converted = std::string(path) + ".utf8";
+    // mv would put the converted copy in the place of a link, not of the file it shares.
+    std::array<char, PATH_MAX> room{};
+    const std::string file(file_behind_link(path, room));
+    const std::string converted = file + ".utf8";
     r.file_findings.push_back(
         std::string("to convert it from ") +
         (windows ? "Windows-1252: iconv -f WINDOWS-1252" : "Latin-1: iconv -f ISO-8859-1") +
-        " -t UTF-8 " + shell_word(path) + " >" + shell_word(converted) + " && mv " +
-        shell_word(converted) + " " + shell_word(path));
+        " -t UTF-8 " + shell_word(file) + " >" + shell_word(converted) + " && mv " +
+        shell_word(converted) + " " + shell_word(file));
     return true;
 }
 
