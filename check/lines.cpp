@@ -172,6 +172,21 @@ void add_blank_before_colon(examined_lines& found, const file_line& line) {
     }
 }
 
+// A line that begins with a looked-up key and a colon, as an entry line does after its first
+// colon (dr4:Elan).
+void add_no_first_colon(examined_lines& found, const file_line& line,
+                        const std::vector<std::string>& wanted) {
+    for (const std::string& key : wanted) {
+        if (line.bytes.size() > key.size() && line.bytes.starts_with(key) &&
+            line.bytes[key.size()] == ':') {
+            line_slip slip = slip_at(line_slip_kind::no_first_colon, line.number);
+            slip.key = key;
+            found.slips.push_back(slip);
+            return;
+        }
+    }
+}
+
 // A colon line that makes no entry: a NUL before its second colon, or no second colon.
 void add_colon_line_slips(examined_lines& found, const file_line& line,
                           const std::vector<std::string>& wanted) {
@@ -286,6 +301,8 @@ examined_lines examine_lines(const std::vector<file_line>& lines,
         }
         if (line.bytes.starts_with(':')) {
             add_colon_line_slips(found, line, wanted);
+        } else {
+            add_no_first_colon(found, line, wanted);
         }
         // Comments count too: UTF-8 in one says the file is written in it.
         found.encoding.utf8_beyond_ascii |=
