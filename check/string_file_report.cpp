@@ -103,8 +103,8 @@ std::string line_break_summary(const read_outcome& file) {
         return counted(breaks, "line break", "line breaks") + ", " +
                number(breaks - max_line_breaks) + " over the limit of " + number(max_line_breaks);
     }
-    // Room is counted in lines that end as most of the file's lines end: a CR LF pair spends
-    // two line breaks on one line, and ends more of them than LF or CR alone.
+    // Room is counted in lines that end as most of the file's lines do: two line breaks a
+    // line where CR LF pairs end more lines than LF and CR alone, else one.
     const std::int64_t other_ends = breaks - 2 * file.crlf_pairs;
     const bool crlf = file.crlf_pairs > other_ends;
     const std::int64_t room = (max_line_breaks - breaks) / (crlf ? 2 : 1);
@@ -114,8 +114,8 @@ std::string line_break_summary(const read_outcome& file) {
            (crlf ? " ending in CR LF" : "");
 }
 
-// The file's line breaks, and what its CRs make of them with the fix, if any: summary lines,
-// since the CRs are what a file refused for its line breaks most often holds.
+// The file's line breaks, its CRs and the fix for them, if any: summary lines, so that the
+// summary alone says why a file of CR LF lines does not load, and how to mend it.
 void add_line_breaks(report& r, const char* path, const read_outcome& file) {
     r.summary.push_back(line_break_summary(file));
     if (file.carriage_returns > 0) {
