@@ -2,7 +2,12 @@
 // it is pasted as it stands.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -85,6 +90,18 @@ void spell_shell_word(std::string_view path, Sink&& sink) {
         at += piece.length;
     }
     sink("'");
+}
+
+// The path that a command which puts a new file in the place of `path` (sed -i, mv) must
+// name: where `path` is a symbolic link, the full path of the file it leads to, written into
+// `room`, so that the link stays and the file it shares is the one mended; else `path`.
+inline std::string_view file_behind_link(const char* path, std::array<char, PATH_MAX>& room) {
+    struct stat status {};
+    if (lstat(path, &status) == 0 && S_ISLNK(status.st_mode) &&
+        realpath(path, room.data()) != nullptr) {
+        return room.data();
+    }
+    return path;
 }
 
 // `path` as spell_shell_word spells it, for kavlor-check, which composes its report in

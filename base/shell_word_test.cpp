@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "tests/support/temp_dir.hpp"
+
 namespace {
 
 TEST(ShellWord, Paths) {
@@ -46,6 +50,33 @@ TEST(ShellWord, Paths) {
     };
     for (const row& r : rows) {
         EXPECT_EQ(shell_word(r.in), std::string(r.word)) << r.name;
+    }
+}
+
+TEST(FileBehindLink, ALinkGivesTheFileItLeadsToAndAnythingElseItself) {
+    temp_dir dir;
+    const std::string shared = dir.write("shared.str", ":zz0:x\n");
+    ASSERT_EQ(symlink("shared.str", dir.file("link.str").c_str()), 0);
+    ASSERT_EQ(symlink("link.str", dir.file("chain.str").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.str", dir.file("dangling.str").c_str()), 0);
+    // The folder may itself be reached through a link (/tmp on some systems).
+    std::array<char, PATH_MAX> real{};
+    ASSERT_NE(realpath(shared.c_str(), real.data()), nullptr);
+    struct row {
+        const char* name;
+        std::string path;
+        std::string behind;
+    };
+    const row rows[] = {
+        {"a plain file", shared, shared},
+        {"a link", dir.file("link.str"), real.data()},
+        {"a link to a link", dir.file("chain.str"), real.data()},
+        {"a link that leads nowhere", dir.file("dangling.str"), dir.file("dangling.str")},
+        {"no file at all", dir.file("absent.str"), dir.file("absent.str")},
+    };
+    for (const row& r : rows) {
+        std::array<char, PATH_MAX> room{};
+        EXPECT_EQ(file_behind_link(r.path.c_str(), room), r.behind) << r.name;
     }
 }
 

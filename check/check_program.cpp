@@ -2,6 +2,7 @@
 
 #include "base/build_info.hpp"
 #include "base/message_line.hpp"
+#include "check/out_of_memory.hpp"
 #include "check/reference_comparison.hpp"
 #include "text/string_table.hpp"
 
@@ -22,6 +23,7 @@ constexpr std::string_view reference_option = "--reference";
 // What the command line asks for.
 struct check_command {
     const char* path = string_file_name;
+    bool path_given = false;
     const char* reference_path = nullptr;
     bool summary_only = false;
     bool help = false;
@@ -56,7 +58,11 @@ int read_arguments(int argc, char** argv, check_command& command) {
             return usage_error("more than one file given");
         } else {
             command.path = argv[i];
+            command.path_given = true;
         }
+    }
+    if (*command.path == '\0') {
+        return usage_error("the file name is empty");
     }
     if (command.reference_path != nullptr && *command.reference_path == '\0') {
         return usage_error("option --reference needs a file");
@@ -77,11 +83,14 @@ int carry_out(const check_command& command, std::FILE* out) {
     }
     report_request request;
     request.summary_only = command.summary_only;
+    request.default_file = !command.path_given;
     if (command.reference_path == nullptr) {
+        name_file_being_checked(command.path, check_failed);
         return check_string_file(command.path, out, request);
     }
     reference_file reference;
     read_outcome outcome;
+    name_file_being_checked(command.reference_path, check_usage_error);
     if (!take_reference(command.reference_path, reference, outcome)) {
         reason_words words;
         message_line(check_program_name)
@@ -93,6 +102,7 @@ int carry_out(const check_command& command, std::FILE* out) {
         return check_usage_error;
     }
     request.reference = &reference;
+    name_file_being_checked(command.path, check_failed);
     return check_string_file(command.path, out, request);
 }
 

@@ -11,7 +11,8 @@
 // The name that begins the program's messages on standard error.
 inline constexpr std::string_view check_program_name = "kavlor-check";
 
-// More than one operand, an unknown option, or a reference that does not load.
+// More than one operand, an unknown option, an empty file name, or a reference that does not
+// load.
 constexpr int check_usage_error = 2;
 
 // What a usage error shows after its message, and --help first.

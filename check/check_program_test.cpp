@@ -120,6 +120,23 @@ TEST(RunCheckProgram, Arguments) {
          "",
          "kavlor-check: \\x1B[2J\\xC2\\x9B: does not load as the reference (error code -1): "
          "No such file or directory\n"},
+        // Where no file is named, the report says which is which.
+        {"a reference and no file",
+         {"--reference=good.str"},
+         check_failed,
+         "kavlor.str: does not load (error code -1): No such file or directory\n"
+         "kavlor.str: the file checked, as none was given; good.str is the reference\n",
+         ""},
+        {"an empty file name",
+         {""},
+         check_usage_error,
+         "",
+         "kavlor-check: the file name is empty\n" + usage},
+        {"an empty file name after --",
+         {"--", ""},
+         check_usage_error,
+         "",
+         "kavlor-check: the file name is empty\n" + usage},
         {"--reference after -- is a file",
          {"--", "--reference=ref.str"},
          check_failed,

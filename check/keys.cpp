@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "base/printable_name.hpp"
 #include "profile/rating_keys.hpp"
@@ -109,11 +110,14 @@ bool one_byte_more(std::string_view longer, std::string_view shorter) {
     return longer.substr(i + 1) == shorter.substr(i);
 }
 
-// Whether `a` and `b` differ in exactly one byte of the same place, or in two neighbours
-// swapped (rd2 for dr2): each is one slip of the fingers.
-bool one_byte_replaced_or_swapped(std::string_view a, std::string_view b) {
+// How `a` differs from `b`, of the same size, by one slip of the fingers.
+enum class finger_slip : std::uint8_t { none, swapped, replaced };
+
+// Returns `swapped` where `a` and `b` differ in two neighbours swapped (rd2 for dr2),
+// `replaced` where they differ in exactly one byte of the same place, else `none`.
+finger_slip same_size_slip(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
-        return false;
+        return finger_slip::none;
     }
     const auto differs = [&](std::size_t i) { return a[i] != b[i]; };
     std::size_t first = 0;
@@ -121,30 +125,56 @@ bool one_byte_replaced_or_swapped(std::string_view a, std::string_view b) {
         ++first;
     }
     if (first == a.size()) {
-        return false;
+        return finger_slip::none;
     }
-    std::size_t next = first + 1;
+    const std::size_t next = first + 1;
     if (next < a.size() && differs(next) && a[first] == b[next] && a[next] == b[first]) {
-        ++next;  // a swap: both places are one slip
+        return a.substr(next + 1) == b.substr(next + 1) ? finger_slip::swapped : finger_slip::none;
     }
-    return a.substr(next) == b.substr(next);
+    return a.substr(next) == b.substr(next) ? finger_slip::replaced : finger_slip::none;
 }
 
-// The keys of `candidates` that `key` is one slip away from: another case of its letters,
-// or, for a candidate of three bytes or more, one byte added, taken away or replaced, or two
-// neighbours swapped (St3, s3, st33, st4, ts3 for st3), in their order.
+// How near `key` is to `candidate`, the nearest first: 1 for another case of its letters,
+// 2 for two neighbours swapped (the same bytes), 3 for one byte added, taken away or
+// replaced; 0 where it is no slip away. One byte is half of a key of two: he, op and hp are
+// apart, so a candidate of two bytes is near only in another case.
+int slip_distance(std::string_view key, std::string_view candidate) {
+    if (candidate == key) {
+        return 0;
+    }
+    if (equal_but_case(candidate, key)) {
+        return 1;
+    }
+    if (candidate.size() < 3) {
+        return 0;
+    }
+    const finger_slip slip = same_size_slip(key, candidate);
+    if (slip == finger_slip::swapped) {
+        return 2;
+    }
+    return slip == finger_slip::replaced || one_byte_more(key, candidate) ||
+                   one_byte_more(candidate, key)
+               ? 3
+               : 0;
+}
+
+// The keys of `candidates` that `key` is one slip away from (St3, ts3, s3, st33, st4 for
+// st3), the nearest first (see slip_distance), and in their order where equally near.
 std::vector<std::string> near_keys(std::string_view key,
                                    const std::vector<std::string>& candidates) {
-    std::vector<std::string> near;
-    std::copy_if(
-        candidates.begin(), candidates.end(), std::back_inserter(near), [&](const std::string& c) {
-            // One byte is half of a key of two: he, op and hp are apart.
-            const bool long_enough = c.size() >= 3;
-            return c != key && (equal_but_case(c, key) ||
-                                (long_enough && (one_byte_more(key, c) || one_byte_more(c, key) ||
-                                                 one_byte_replaced_or_swapped(key, c))));
-        });
-    return near;
+    std::vector<std::pair<int, const std::string*>> near;
+    for (const std::string& c : candidates) {
+        if (const int distance = slip_distance(key, c); distance > 0) {
+            near.emplace_back(distance, &c);
+        }
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> keys;
+    for (const auto& [distance, c] : near) {
+        keys.push_back(*c);
+    }
+    return keys;
 }
 
 }  // namespace
@@ -291,8 +321,10 @@ key_verdict judge_unreached_key(std::string_view key, const key_context& context
         verdict.meant = start;
         return verdict;
     }
-    if (auto near = near_keys(key, context.missing); !near.empty() && near.size() <= 3) {
+    if (auto near = near_keys(key, context.missing); !near.empty()) {
         verdict.kind = key_verdict_kind::near_missing;
+        verdict.more = near.size() - std::min(near.size(), shown_near_keys);
+        near.resize(near.size() - verdict.more);
         verdict.keys = std::move(near);
         return verdict;
     }

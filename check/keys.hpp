@@ -3,6 +3,7 @@
 // kavlor never looks up most likely is: a help topic, or a slip for a key it does look up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,15 +80,22 @@ struct key_verdict {
     // blank_ends: the looked-up key the key is without its blanks (empty for none);
     // runs_into_text: the looked-up key it begins with; topic_among_own: the two bytes.
     std::string_view meant;
-    // near_missing: the missing keys meant (at most three); other_case: the looked-up keys it
-    // equals but for case; out_of_family: the looked-up keys of its family.
+    // near_missing: the nearest of the missing keys meant (at most shown_near_keys);
+    // other_case: the looked-up keys it equals but for case; out_of_family: the looked-up
+    // keys of its family.
     std::vector<std::string> keys;
+    // near_missing: how many more missing keys are one slip away.
+    std::size_t more = 0;
 };
+
+// How many of the missing keys a near miss names, the nearest first.
+constexpr std::size_t shown_near_keys = 3;
 
 // Returns the verdict on `key`, a key that kavlor never looks up, checked in this order: an
 // empty key; blanks, where the key without them is looked up or runs into its text; a text
-// run into a looked-up key; a near miss of one to three missing keys (another case, one byte
-// added, taken away or replaced, or two neighbours swapped, for keys of three bytes or more);
+// run into a looked-up key; a near miss of missing keys (another case, or, for keys of three
+// bytes or more, two neighbours swapped, one byte added, taken away or replaced, nearest in
+// that order);
 // another case of a looked-up key; a number out of its family's range; a topic that begins as
 // kavlor's own keys do; else a help topic. Reads `key` in place, however long it is.
 key_verdict judge_unreached_key(std::string_view key, const key_context& context);

@@ -182,13 +182,20 @@ TEST(KeyVerdicts, KeysThatKavlorNeverLooksUp) {
         // Two slips are too many to guess: two swaps, or letters apart.
         {"rd01", {"dr10"}, nullptr},
         {"2dr", {"dr2"}, nullptr},
-        // Up to three guesses are named, all of them; more is no guess.
+        // A swap holds both letters: one of them alone is a topic of its own.
+        {"tq3", {"st3"}, nullptr},
+        // Up to three guesses are named, the nearest first, then how many more there are.
         {"zz2",
          {"zz0", "zz1", "zz3"},
          "key \"zz2\" is not looked up; did you mean zz0, zz1 or zz3?"},
         {"zz2",
          {"zz0", "zz1", "zz3", "zz4"},
-         "key \"zz2\" is not looked up: kavlor looks up zz0, zz6, zz1, zz3-zz5"},
+         "key \"zz2\" is not looked up; did you mean zz0, zz1, zz3 or 1 more?"},
+        {"rd2",
+         {"dr2", "re2", "ld2", "id2"},
+         "key \"rd2\" is not looked up; did you mean dr2, ld2, re2 or 1 more?"},
+        // A swap is nearer than a byte replaced.
+        {"di2", {"dr2", "id2"}, "key \"di2\" is not looked up; did you mean id2 or dr2?"},
         // The slips.
         {"",
          {},

@@ -104,18 +104,32 @@ std::size_t entry_column(const file_line& line, std::size_t offset) {
     return advance(after_colon, line.bytes.substr(colon + 1, offset - colon - 1), utf8.available());
 }
 
-// The offsets of the bytes of `text` that belong to no well-formed UTF-8 sequence, in order.
-std::vector<std::size_t> invalid_utf8_bytes(std::string_view text) {
-    std::vector<std::size_t> invalid;
+// The bytes of an entry line that belong to no well-formed UTF-8 sequence: only the first is
+// shown, the rest are counted, so a line of a billion such bytes takes no more memory than one.
+struct invalid_bytes {
+    std::size_t first = 0;  // its offset in the line
+    std::size_t count = 0;
+};
+
+// Adds the bytes of `text`, which stands at `offset` in its line, that are not UTF-8 to
+// `invalid`, and what each says of the file's encoding to `census`.
+void count_invalid_utf8(std::string_view text, std::size_t offset, invalid_bytes& invalid,
+                        encoding_census& census) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = utf8_sequence_length(text, at);
-        if (length == 0) {
-            invalid.push_back(at++);
-        } else {
+        if (length != 0) {
             at += length;
+            continue;
         }
+        if (invalid.count++ == 0) {
+            invalid.first = offset + at;
+        }
+        const auto byte = static_cast<unsigned char>(text[at++]);
+        const bool undefined =
+            byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        census.undefined_in_windows_1252 |= undefined;
+        census.windows_1252_signs |= byte <= 0x9F && !undefined;
     }
-    return invalid;
 }
 
 bool has_utf8_beyond_ascii(std::string_view text) {
@@ -158,6 +172,21 @@ void add_blank_before_colon(examined_lines& found, const file_line& line) {
     }
 }
 
+// A line that begins with a looked-up key and a colon, as an entry line does after its first
+// colon (dr4:Elan).
+void add_no_first_colon(examined_lines& found, const file_line& line,
+                        const std::vector<std::string>& wanted) {
+    for (const std::string& key : wanted) {
+        if (line.bytes.size() > key.size() && line.bytes.starts_with(key) &&
+            line.bytes[key.size()] == ':') {
+            line_slip slip = slip_at(line_slip_kind::no_first_colon, line.number);
+            slip.key = key;
+            found.slips.push_back(slip);
+            return;
+        }
+    }
+}
+
 // A colon line that makes no entry: a NUL before its second colon, or no second colon.
 void add_colon_line_slips(examined_lines& found, const file_line& line,
                           const std::vector<std::string>& wanted) {
@@ -187,28 +216,16 @@ void add_entry_line_slips(examined_lines& found, const file_line& line) {
     const std::string_view key(entry.key, colon - 1);
     const std::string_view text(entry.text, entry.text_length);
     found.encoding.utf8_beyond_ascii |= has_utf8_beyond_ascii(key) || has_utf8_beyond_ascii(text);
-    // Where in the line each byte that is not UTF-8 stands.
-    std::vector<std::size_t> invalid;
-    for (const std::size_t at : invalid_utf8_bytes(key)) {
-        invalid.push_back(1 + at);
-    }
-    for (const std::size_t at : invalid_utf8_bytes(text)) {
-        invalid.push_back(colon + 1 + at);
-    }
-    if (!invalid.empty()) {
+    invalid_bytes invalid;
+    count_invalid_utf8(key, 1, invalid, found.encoding);
+    count_invalid_utf8(text, colon + 1, invalid, found.encoding);
+    if (invalid.count > 0) {
         line_slip slip =
-            slip_at(line_slip_kind::invalid_utf8, line.number, entry_column(line, invalid.front()));
-        slip.byte = static_cast<unsigned char>(line.bytes[invalid.front()]);
-        slip.more = invalid.size() - 1;
+            slip_at(line_slip_kind::invalid_utf8, line.number, entry_column(line, invalid.first));
+        slip.byte = static_cast<unsigned char>(line.bytes[invalid.first]);
+        slip.more = invalid.count - 1;
         found.slips.push_back(slip);
         ++found.encoding.lines_with_invalid_utf8;
-        for (const std::size_t at : invalid) {
-            const auto byte = static_cast<unsigned char>(line.bytes[at]);
-            const bool undefined =
-                byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-            found.encoding.undefined_in_windows_1252 |= undefined;
-            found.encoding.windows_1252_signs |= byte <= 0x9F && !undefined;
-        }
     }
     // The text ends at the line break, or at a NUL before it.
     const std::size_t text_end = colon + 1 + text.size();
@@ -284,6 +301,8 @@ examined_lines examine_lines(const std::vector<file_line>& lines,
         }
         if (line.bytes.starts_with(':')) {
             add_colon_line_slips(found, line, wanted);
+        } else {
+            add_no_first_colon(found, line, wanted);
         }
         // Comments count too: UTF-8 in one says the file is written in it.
         found.encoding.utf8_beyond_ascii |=

@@ -59,6 +59,7 @@ std::size_t text_width(std::string_view text);
 enum class line_slip_kind : std::uint8_t {
     byte_order_mark,     // the line begins with one, so kavlor takes it as part of the line
     blank_before_colon,  // spaces or tabs and then a colon: no entry
+    no_first_colon,      // a looked-up key and a colon at the start of a line: no entry
     no_second_colon,     // a colon and a looked-up key, and no second colon: no entry
     nul_ends_text,       // a NUL byte in an entry's text, which ends the text there
     nul_before_colon,    // a NUL byte before the second colon: kavlor reads no further
@@ -72,8 +73,8 @@ struct line_slip {
     std::int64_t column = 0;  // 0: about the whole line
     // byte_order_mark: whether the line would be an entry without the mark.
     bool entry_shaped = false;
-    // no_second_colon: the looked-up key that the colon seems missing after; nul_ends_text:
-    // the entry's key.
+    // no_first_colon, no_second_colon: the looked-up key that the colon seems missing
+    // before or after; nul_ends_text: the entry's key.
     std::string_view key;
     // invalid_utf8: the first byte that is not UTF-8, and how many more the line holds.
     unsigned char byte = 0;
@@ -99,7 +100,8 @@ struct examined_lines {
 
 // Returns the slips of `lines` and the census of their encoding. A slip is: a byte-order
 // mark at the start of a line; a line that begins with spaces or tabs and then a colon; a
-// colon line without a second colon that begins with a key of `wanted`; the first NUL byte
+// line that begins with a key of `wanted` and a colon; a colon line without a second colon
+// that begins with a key of `wanted`; the first NUL byte
 // of a colon line, at its column; and the bytes of an entry line that are not UTF-8, at the
 // column of the first of them. Bytes after a NUL, which kavlor never reads, are not looked at.
 examined_lines examine_lines(const std::vector<file_line>& lines,

@@ -116,6 +116,18 @@ TEST(LineSlips, EachAtItsLineAndColumn) {
         {"a colon line of a key alone",
          ":zz1\n",
          {"1: no second colon, so the line is not an entry; is the colon after zz1 missing?"}},
+        // And the first colon: a line that begins with a looked-up key and a colon.
+        {"the first colon missing",
+         "dr4:\xC3\x89lan : texte\ncd10:x\nzz0:\n",
+         {"1: no colon at the start, so the line is not an entry; is the colon before dr4 "
+          "missing?",
+          "2: no colon at the start, so the line is not an entry; is the colon before cd10 "
+          "missing?",
+          "3: no colon at the start, so the line is not an entry; is the colon before zz0 "
+          "missing?"}},
+        {"comments that begin with a key",
+         "dr4 is the drive\ndr4x: more\nop: the options\n # zz0:\n",
+         {}},
         {"colon lines that are comments",
          ":: and :notes\n:remember this\n",
          {"1: empty key: the line begins with two colons, and neither kavlor nor -h reaches it"}},

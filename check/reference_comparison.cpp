@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "base/printable_name.hpp"
 #include "check/keys.hpp"
@@ -35,26 +36,13 @@ bool take_reference(const char* path, reference_file& reference, read_outcome& o
     const bool loaded = load_string_table(path, known_keys) != 0;
     outcome = loaded_table.file;
     reference.name = printable_name(path);
-    reference.bytes.clear();
     reference.entries.clear();
+    reference.bytes.reset();
     if (loaded) {
-        const std::vector<numbered_entry> entries = entries_of(loaded_lines());
-        std::size_t size = 0;
-        for (const numbered_entry& e : entries) {
-            size += e.key.size() + e.text.size();
-        }
-        // Filled whole before any view into it is taken, so that none moves.
-        reference.bytes.reserve(size);
-        for (const numbered_entry& e : entries) {
-            reference.bytes.append(e.key).append(e.text);
-        }
-        std::size_t at = 0;
-        for (const numbered_entry& e : entries) {
-            const std::string_view all = reference.bytes;
-            reference.entries.push_back({all.substr(at, e.key.size()),
-                                         all.substr(at + e.key.size(), e.text.size()), e.line});
-            at += e.key.size() + e.text.size();
-        }
+        reference.entries = entries_of(loaded_lines());
+        // The entries are views into the table's buffer: kept, not copied, it costs the
+        // checker no memory beyond the file's own.
+        reference.bytes = std::move(loaded_table.text_buffer);
     }
     release_string_table();
     return loaded;

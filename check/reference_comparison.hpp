@@ -11,21 +11,22 @@
 #include "check/lines.hpp"
 #include "text/text_lines.hpp"
 
-// The file a translation is compared with, its entries copied while it was loaded. It is
-// neither copied nor moved, as its entries are views into its own bytes.
+// The file a translation is compared with: the buffer it was loaded into, kept when the
+// table let it go, and its entries. It is neither copied nor moved, to keep it whole.
 struct reference_file {
     reference_file() = default;
     reference_file(const reference_file&) = delete;
     reference_file& operator=(const reference_file&) = delete;
 
     std::string name;                     // as the report shows it
-    std::string bytes;                    // every key and text, one after the other
+    text_buffer_ptr bytes;                // the file as the loader left it
     std::vector<numbered_entry> entries;  // in file order, views into `bytes`
 };
 
-// Loads the string file at `path` with the program's reader and loader into `reference` and
-// releases the table again. Returns true when it loads; false when it does not, with
-// `outcome` saying what the read found.
+// Loads the string file at `path` with the program's reader and loader into `reference`,
+// which takes over the table's buffer, and releases the table again. Returns true when it
+// loads; false when it does not, with `outcome` saying what the read found (a file larger
+// than the memory left: read_no_memory).
 bool take_reference(const char* path, reference_file& reference, read_outcome& outcome);
 
 // An entry whose text is still one of the texts of its key in the reference.

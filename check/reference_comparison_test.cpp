@@ -49,8 +49,8 @@ const std::string summary =
     "fr.str: loads, 6 entries under 5 keys\n"
     "fr.str: 6 of 298 line breaks; room for 292 more lines\n"
     "fr.str: missing keys (177 of 180): zz6, zz3-zz5, spf, dr0-dr15, al0-al15,\n"
-    "  dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20, cd51-cd70,\n"
-    "  id1-id20\n"
+    "fr.str:   dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20,\n"
+    "fr.str:   cd51-cd70, id1-id20\n"
     "fr.str: help topics (only -h shows them): op, fr\n"
     "fr.str: 3 of 5 keys translated, 1 still as in en.str, 1 missing\n";
 
@@ -120,16 +120,20 @@ TEST(ReferenceComparison, Rows) {
          "fr.str:3: dr5 has 1 entry here and 2 in en.str; each is a line of the profile\n"},
         {"lines counted as an editor counts them", ":zz0:a\r\n:zz1:b\r\n", ":zz0:x\n\n:zz1:b\n",
          "fr.str: 1 of 2 keys translated, 1 still as in en.str, 0 missing\n"
-         "fr.str: holds 2 CR bytes; each CR LF pair counts as two line breaks\n"
-         "fr.str: to use LF alone: sed -i 's/\\r$//' fr.str\n"
          "fr.str:2: the text of zz1 is still as on line 3 of en.str\n"},
+        // The line a text first stands on in the reference.
+        {"the first line of a text the reference repeats", ":hp:a\n",
+         ":zz0:x\n:hp:a\n:hp:b\n:hp:a\n",
+         "fr.str: 0 of 2 keys translated, 1 still as in en.str, 1 missing\n"
+         "fr.str: lacks 1 key of en.str: zz0\n"
+         "fr.str:1: the text of hp is still as on line 2 of en.str\n"},
         // One list in file order, the translation's findings among the others.
         {"every finding in file order", ":zz0:Title\n:dr16:x\n:zz1:Again?\n",
          ":zz0:Title\n:zz1:Again?\n",
          "fr.str: 0 of 2 keys translated, 2 still as in en.str, 0 missing\n"
          "fr.str: has 1 key that en.str lacks: dr16\n"
          "fr.str:1: the text of zz0 is still as on line 1 of en.str\n"
-         "fr.str:2: key \"dr16\" is not looked up: kavlor looks up dr0-dr15\n"
+         "fr.str:2: key \"dr16\" is not looked up; did you mean dr1, dr6, dr10 or 5 more?\n"
          "fr.str:3: the text of zz1 is still as on line 2 of en.str\n"},
         // Keys and texts of megabytes are compared whole and shown by their start.
         {"long keys", ":" + std::string(1000000, 'k') + ":a\n",

@@ -1,7 +1,5 @@
 #include "check/score_line.hpp"
 
-#include <string>
-
 #include "check/lines.hpp"
 #include "text/format_expansion.hpp"
 
@@ -11,6 +9,21 @@ namespace {
 // column.
 constexpr std::size_t score_text_length = 3;
 
+bool is_letter(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+// Whether the stray '%' at `percent` begins what reads as a conversion: a '-', a width and a
+// precision, then a letter (%S, %d, or an s after a width too large for printf).
+bool reads_as_conversion(const char* percent) {
+    const char* p = percent + 1;
+    p += *p == '-' ? 1 : 0;
+    while ((*p >= '0' && *p <= '9') || *p == '.') {
+        ++p;
+    }
+    return is_letter(*p);
+}
+
 }  // namespace
 
 score_line_facts judge_score_line(const std::vector<std::string_view>& texts) {
@@ -19,9 +32,8 @@ score_line_facts judge_score_line(const std::vector<std::string_view>& texts) {
     // depends on everything before it on the line.
     std::uint64_t column = 1;
     for (const std::string_view text : texts) {
-        // A format is read up to its NUL.
-        const std::string format(text);
-        walk_format(format.c_str(), [&](const format_piece& piece) {
+        // Read in place, however long: the table's texts end at a NUL.
+        walk_format(text.data(), [&](const format_piece& piece) {
             switch (piece.kind) {
                 case format_piece_kind::literal:
                     column = column_after(column, piece.text);
@@ -31,6 +43,7 @@ score_line_facts judge_score_line(const std::vector<std::string_view>& texts) {
                     break;
                 case format_piece_kind::stray_percent:
                     ++facts.stray_percents;
+                    facts.other_conversions += reads_as_conversion(piece.text.data()) ? 1 : 0;
                     ++column;
                     break;
                 case format_piece_kind::conversion: {

@@ -13,14 +13,17 @@ struct score_line_facts {
     long long conversions = 0;
     long long shown = 0;
     long long shown_whole = 0;
-    // The '%' signs that begin neither %s nor %% and are printed as they stand.
+    // The '%' signs that begin neither %s nor %% and are printed as they stand, and those of
+    // them that read as a conversion (%S, %d, %5f, %99999999999s), where %s was meant.
     long long stray_percents = 0;
+    long long other_conversions = 0;
     // The columns of the line with a score, field widths included; a width of 2147483647
     // makes it 2 GiB.
     std::uint64_t width = 0;
 };
 
-// Returns the facts of the score line that the spf texts `texts` make, in file order.
+// Returns the facts of the score line that the spf texts `texts` make, in file order; each
+// text is a view into the loaded table, which holds a NUL where it ends.
 score_line_facts judge_score_line(const std::vector<std::string_view>& texts);
 
 // Whether the line shows the score once, whole and as written, and fits a terminal.

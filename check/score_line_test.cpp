@@ -41,16 +41,26 @@ TEST(ScoreLine, ScoreFormats) {
         {"%.2s", "a precision below 3 cuts the score short"},
         {"%.1s %-4.2s",
          "the score is shown 2 times; precisions below 3 cut the score short 2 times"},
+        // Each stray % names its fix: %% for a % of its own, %s for a conversion.
         {"%d",
          "no %s, so the score is not shown; one % begins neither %s nor %% and is printed "
-         "as it stands"},
+         "as it stands; did you mean %s?"},
+        {"%S",
+         "no %s, so the score is not shown; one % begins neither %s nor %% and is printed "
+         "as it stands; did you mean %s?"},
+        {"%s of 5 %-5.1S",
+         "one % begins neither %s nor %% and is printed as it stands; did you mean %s?"},
         {"%s%s", "the score is shown 2 times"},
-        {"%s 100%", "one % begins neither %s nor %% and is printed as it stands"},
-        {"%s % %S", "2 % begin neither %s nor %% and are printed as they stand"},
+        {"%s 100%", "one % begins neither %s nor %% and is printed as it stands; write %% for a %"},
+        {"%s 100% %-",
+         "2 % begin neither %s nor %% and are printed as they stand; write %% for a %"},
+        {"%s % %S",
+         "2 % begin neither %s nor %% and are printed as they stand; write %% for a %; did you "
+         "mean %s?"},
         {"\x01\x02\x03 %s", nullptr},  // bytes of the text's own are no score
         {"%99999999999s",
          "no %s, so the score is not shown; one % begins neither %s nor %% and "
-         "is printed as it stands"},
+         "is printed as it stands; did you mean %s?"},
         // The score "0.0" to "5.0" takes three columns; the line may take 76.
         {"%2147483647s|", "the score line is 2147483648 columns wide, more than 76"},
         {"%.2147483647s", nullptr},
@@ -61,6 +71,9 @@ TEST(ScoreLine, ScoreFormats) {
          "than 76"},
         {"%s" + std::string(73, '-'), nullptr},
         {"%s" + std::string(74, '-'), "the score line is 77 columns wide, more than 76"},
+        // Each %% writes a % and takes its column.
+        {"%s" + std::string(71, '-') + "%%", nullptr},
+        {"%s" + std::string(72, '-') + "%%%%", "the score line is 77 columns wide, more than 76"},
         {umlauts + "%s", nullptr},
         {umlauts + "\xC3\xBC%s", "the score line is 77 columns wide, more than 76"},
         // Columns as a terminal shows them: letters of two, accents of none, tab stops.
@@ -102,7 +115,8 @@ TEST(ScoreLine, TheSpfTextsOfAFileMakeOneScoreLine) {
         {{"%.0s", "%.2s", "x"}, "a precision below 3 cuts the score short"},
         {{std::string(40, 'a'), "%s" + std::string(36, 'b')},
          "the score line is 79 columns wide, more than 76"},
-        {{"100%", "%s"}, "one % begins neither %s nor %% and is printed as it stands"},
+        {{"100%", "%s"},
+         "one % begins neither %s nor %% and is printed as it stands; write %% for a %"},
         // A tab's stop depends on the texts before it on the line.
         {{std::string(70, 'a'), "\t%s"}, nullptr},
         {{std::string(72, 'a'), "\t%s"}, "the score line is 83 columns wide, more than 76"},

@@ -37,7 +37,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 // Whether `line` is one of the report's summary lines, which find no fault, or a line of one
 // that wraps.
 bool is_summary_line(std::string_view line) {
-    return line.starts_with("x.str: loads, ") || line.starts_with("  ") ||
+    return line.starts_with("x.str: loads, ") || line.starts_with("x.str:   ") ||
            (line.starts_with("x.str: ") &&
             line.find(" of 298 line breaks; room for ") != std::string_view::npos) ||
            line == "x.str: missing keys: none" ||

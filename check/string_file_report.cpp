@@ -1,6 +1,8 @@
 #include "check/string_file_report.hpp"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -72,23 +74,25 @@ struct report {
     std::vector<line_finding> line_findings;
 };
 
-// Adds "label: a, b, c" to `lines` as one line of the report, wrapped before list_width with
-// the lines after the first indented by two spaces. `name_width` is what the file's name and
-// ": " add to the first.
+// Adds "label: a, b, c" to `lines`, wrapped before list_width into lines of their own, each
+// after the first going on after two spaces. Every line of the report begins with the file's
+// name: `name_width` is the columns it and its ": " take.
 void add_list(std::vector<std::string>& lines, std::size_t name_width, std::string label,
               const std::vector<std::string>& items) {
-    std::string list = std::move(label) + ":";
-    std::size_t width = name_width + list.size();
+    std::string line = std::move(label) + ":";
+    std::size_t width = name_width + text_width(line);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string piece = " " + items[i] + (i + 1 < items.size() ? "," : "");
-        if (i > 0 && width + piece.size() > list_width) {
-            list += "\n ";
-            width = 1;
+        const std::size_t piece_width = text_width(piece);
+        if (i > 0 && width + piece_width > list_width) {
+            lines.push_back(std::move(line));
+            line = " ";
+            width = name_width + 1;
         }
-        list += piece;
-        width += piece.size();
+        line += piece;
+        width += piece_width;
     }
-    lines.push_back(std::move(list));
+    lines.push_back(std::move(line));
 }
 
 // ---------------------------------------------------------------- the file's line breaks
@@ -99,8 +103,10 @@ std::string line_break_summary(const read_outcome& file) {
         return counted(breaks, "line break", "line breaks") + ", " +
                number(breaks - max_line_breaks) + " over the limit of " + number(max_line_breaks);
     }
-    // A file of CR LF lines spends two on each.
-    const bool crlf = file.crlf_pairs > 0;
+    // Room is counted in lines that end as most of the file's lines do: two line breaks a
+    // line where CR LF pairs end more lines than LF and CR alone, else one.
+    const std::int64_t other_ends = breaks - 2 * file.crlf_pairs;
+    const bool crlf = file.crlf_pairs > other_ends;
     const std::int64_t room = (max_line_breaks - breaks) / (crlf ? 2 : 1);
     return number(breaks) + " of " + number(max_line_breaks) + " line breaks; " +
            (room == 0 ? std::string("no room for more lines")
@@ -108,19 +114,22 @@ std::string line_break_summary(const read_outcome& file) {
            (crlf ? " ending in CR LF" : "");
 }
 
-void add_line_end_findings(report& r, const char* path, const read_outcome& file) {
+// The file's line breaks, its CRs and the fix for them, if any: summary lines, so that the
+// summary alone says why a file of CR LF lines does not load, and how to mend it.
+void add_line_breaks(report& r, const char* path, const read_outcome& file) {
+    r.summary.push_back(line_break_summary(file));
     if (file.carriage_returns > 0) {
-        r.file_findings.push_back("holds " + counted(file.carriage_returns, "CR byte", "CR bytes") +
-                                  "; each CR LF pair counts as two line breaks");
+        r.summary.push_back("holds " + counted(file.carriage_returns, "CR byte", "CR bytes") +
+                            "; each CR LF pair counts as two line breaks");
     }
     if (line_end_fix_helps(file)) {
         std::string fix;
         spell_line_end_fix(path, [&fix](std::string_view piece) { fix += piece; });
-        r.file_findings.push_back(fix);
+        r.summary.push_back(fix);
     } else if (too_many_lines_with_lf_alone(file)) {
-        r.file_findings.push_back("with LF alone it would still hold " +
-                                  number(line_breaks_with_lf_alone(file)) +
-                                  " line breaks, more than " + number(max_line_breaks));
+        r.summary.push_back("with LF alone it would still hold " +
+                            number(line_breaks_with_lf_alone(file)) + " line breaks, more than " +
+                            number(max_line_breaks));
     }
 }
 
@@ -193,9 +202,13 @@ std::string key_finding(std::string_view key, const key_verdict& verdict) {
         case key_verdict_kind::runs_into_text:
             return "key " + shown + " runs into its text; is the colon after " +
                    std::string(verdict.meant) + " missing?";
-        case key_verdict_kind::near_missing:
-            return "key " + shown + " is not looked up; did you mean " +
-                   joined(shown_keys(verdict.keys)) + "?";
+        case key_verdict_kind::near_missing: {
+            std::vector<std::string> keys = shown_keys(verdict.keys);
+            if (verdict.more > 0) {
+                keys.push_back(number(static_cast<long long>(verdict.more)) + " more");
+            }
+            return "key " + shown + " is not looked up; did you mean " + joined(keys) + "?";
+        }
         case key_verdict_kind::other_case:
             return "key " + shown +
                    " is not looked up: keys are case sensitive, and kavlor looks up " +
@@ -251,6 +264,9 @@ std::string slip_finding(const line_slip& slip) {
         }
         case line_slip_kind::blank_before_colon:
             return "the line begins with white space before its colon, so it is not an entry";
+        case line_slip_kind::no_first_colon:
+            return "no colon at the start, so the line is not an entry; is the colon before " +
+                   std::string(slip.key) + " missing?";
         case line_slip_kind::no_second_colon:
             return "no second colon, so the line is not an entry; is the colon after " +
                    std::string(slip.key) + " missing?";
@@ -289,12 +305,15 @@ bool add_encoding_findings(report& r, const char* path, const encoding_census& c
                               " bytes that are not valid UTF-8, and none holds UTF-8 beyond ASCII");
     // Latin-1 has controls from 80 to 9F where Windows-1252 has letters and signs.
     const bool windows = census.windows_1252_signs && !census.undefined_in_windows_1252;
-    const std::string converted = std::string(path) + ".utf8";
+    // mv would put the converted copy in the place of a link, not of the file it shares.
+    std::array<char, PATH_MAX> room{};
+    const std::string file(file_behind_link(path, room));
+    const std::string converted = file + ".utf8";
     r.file_findings.push_back(
         std::string("to convert it from ") +
         (windows ? "Windows-1252: iconv -f WINDOWS-1252" : "Latin-1: iconv -f ISO-8859-1") +
-        " -t UTF-8 " + shell_word(path) + " >" + shell_word(converted) + " && mv " +
-        shell_word(converted) + " " + shell_word(path));
+        " -t UTF-8 " + shell_word(file) + " >" + shell_word(converted) + " && mv " +
+        shell_word(converted) + " " + shell_word(file));
     return true;
 }
 
@@ -347,11 +366,22 @@ std::string score_line_problems(const score_line_facts& facts) {
         problems.push_back(number(facts.stray_percents) +
                            " % begin neither %s nor %% and are printed as they stand");
     }
+    // The fix for each kind: a % meant as itself, and a conversion of the wrong letter.
+    if (facts.stray_percents > facts.other_conversions) {
+        problems.emplace_back("write %% for a %");
+    }
+    if (facts.other_conversions > 0) {
+        problems.emplace_back("did you mean %s?");
+    }
     if (facts.width > terminal_text_width) {
         problems.push_back("the score line is " + std::to_string(facts.width) +
                            " columns wide, more than " + number(terminal_text_width));
     }
-    return joined(problems, "; ");
+    std::string text;
+    for (const std::string& problem : problems) {
+        text += (text.empty() ? "" : "; ") + problem;
+    }
+    return text;
 }
 
 // The finding about the score line that every spf entry makes together, at the first one.
@@ -449,17 +479,22 @@ void write_report(std::FILE* out, const std::string& name, report& r, bool summa
     }
 }
 
-// The report on a file that does not load: why, and what its line breaks say where they were
+// The report on a file that does not load: why, which of the two files it is where the
+// command line named only the reference, and what its line breaks say where they were
 // counted.
-void gather_load_failure(report& r, const char* path, const read_outcome& file) {
+void gather_load_failure(report& r, const char* path, const read_outcome& file,
+                         const report_request& request) {
     reason_words words;
     r.summary.push_back("does not load (error code " + number(file.code) +
                         "): " + describe_read_failure(file, words));
+    if (request.reference != nullptr && request.default_file) {
+        r.summary.push_back("the file checked, as none was given; " + request.reference->name +
+                            " is the reference");
+    }
     // Line breaks counted in a file that gave more than its size say nothing of the file.
     if (file.kind == file_kind::regular && file.bytes_read <= file.size &&
         (file.code == 0 || file.code == read_too_many_lines)) {
-        r.summary.push_back(line_break_summary(file));
-        add_line_end_findings(r, path, file);
+        add_line_breaks(r, path, file);
         add_unread_last_line(r, file);
     }
 }
@@ -468,11 +503,11 @@ void gather_load_failure(report& r, const char* path, const read_outcome& file) 
 
 int check_string_file(const char* path, std::FILE* out, const report_request& request) {
     const std::string name = printable_name(path);
-    const std::size_t name_width = name.size() + 2;
+    const std::size_t name_width = text_width(name) + 2;
     report r;
     // Once, through the program's own reader and loader, which print nothing of their own.
     if (load_string_table(path, known_keys) == 0) {
-        gather_load_failure(r, path, loaded_table.file);
+        gather_load_failure(r, path, loaded_table.file, request);
         release_string_table();
         write_report(out, name, r, request.summary_only);
         return check_failed;
@@ -484,7 +519,7 @@ int check_string_file(const char* path, std::FILE* out, const report_request& re
     r.summary.push_back("loads, " +
                         counted(static_cast<long long>(entries.size()), "entry", "entries") +
                         " under " + counted(static_cast<long long>(present.size()), "key", "keys"));
-    r.summary.push_back(line_break_summary(file));
+    add_line_breaks(r, path, file);
 
     std::vector<std::string> wanted = looked_up_keys();
     std::vector<std::string> missing = missing_keys(wanted, present);
@@ -500,7 +535,6 @@ int check_string_file(const char* path, std::FILE* out, const report_request& re
     const key_context context = make_key_context(std::move(wanted), std::move(missing));
 
     std::vector<std::string_view> topics;
-    add_line_end_findings(r, path, file);
     add_line_slips(r, path, lines, context.wanted);
     add_unreached_keys(r, topics, entries, present, context);
     add_score_line(r, entries);

@@ -39,13 +39,15 @@ TEST(CheckStringFile, WholeReportOfAFileThatLacksKeys) {
     EXPECT_EQ(c.report,
               "x.str: loads, 10 entries under 9 keys\n"
               "x.str: 11 of 298 line breaks; room for 287 more lines\n"
+              // Every line begins with the file's name, those a list wraps onto too.
               "x.str: missing keys (173 of 180): zz6, zz3-zz5, dr3-dr15, al0-al15,\n"
-              "  dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20, cd51-cd70,\n"
-              "  id1-id20\n"
+              "x.str:   dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20,\n"
+              "x.str:   cd51-cd70, id1-id20\n"
               "x.str: help topics (only -h shows them): hpx\n"
               "x.str:9: key \"Zz0\" is not looked up: keys are case sensitive, and kavlor "
               "looks up zz0\n"
-              "x.str:10: key \"dr16\" is not looked up: kavlor looks up dr0-dr15\n");
+              "x.str:10: key \"dr16\" is not looked up; did you mean dr6, dr10, dr11 or 4 "
+              "more?\n");
 }
 
 TEST(CheckStringFile, WholeReportOfACrLfFileWithABadScoreFormat) {
@@ -59,15 +61,35 @@ TEST(CheckStringFile, WholeReportOfACrLfFileWithABadScoreFormat) {
     EXPECT_EQ(c.report,
               "x.str: loads, 3 entries under 3 keys\n"
               "x.str: 8 of 298 line breaks; room for 145 more lines ending in CR LF\n"
-              "x.str: missing keys (177 of 180): zz6, zz1, zz3-zz5, dr0-dr15, al0-al15,\n"
-              "  dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20, cd51-cd70,\n"
-              "  id1-id20\n"
               "x.str: holds 4 CR bytes; each CR LF pair counts as two line breaks\n"
               "x.str: to use LF alone: sed -i 's/\\r$//' x.str\n"
+              "x.str: missing keys (177 of 180): zz6, zz1, zz3-zz5, dr0-dr15, al0-al15,\n"
+              "x.str:   dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20,\n"
+              "x.str:   cd51-cd70, id1-id20\n"
               // Lines as an editor counts them: each CR LF pair ends one.
               "x.str:2: spf \"score %d of %s and %s\": the score is shown 2 times; one % begins "
-              "neither %s nor %% and is printed as it stands\n"
+              "neither %s nor %% and is printed as it stands; did you mean %s?\n"
               "x.str:5: the last line has no line break, so it is not read\n");
+}
+
+TEST(CheckStringFile, WholeReportOfACrLfFileInLatin1) {
+    // Both fixes, in the order they read best: the line ends with the line breaks, then the
+    // encoding with the findings about the file.
+    const checked c = check_contents(":zz0:\xE9t\xE9\r\n:zz1:y\r\n");
+    EXPECT_EQ(c.report,
+              "x.str: loads, 2 entries under 2 keys\n"
+              "x.str: 4 of 298 line breaks; room for 147 more lines ending in CR LF\n"
+              "x.str: holds 2 CR bytes; each CR LF pair counts as two line breaks\n"
+              "x.str: to use LF alone: sed -i 's/\\r$//' x.str\n"
+              "x.str: missing keys (178 of 180): zz6, zz3-zz5, spf, hp, dr0-dr15, al0-al15,\n"
+              "x.str:   dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20,\n"
+              "x.str:   cd51-cd70, id1-id20\n"
+              "x.str: is not UTF-8: 1 line holds bytes that are not valid UTF-8, and none holds "
+              "UTF-8 beyond ASCII\n"
+              "x.str: to convert it from Latin-1: iconv -f ISO-8859-1 -t UTF-8 x.str >x.str.utf8 "
+              "&& mv x.str.utf8 x.str\n"
+              "x.str:1:6: \\xE9 and 1 more byte of the line are not valid UTF-8; kavlor shows "
+              "them as they stand\n");
 }
 
 TEST(CheckStringFile, TheSummaryAlone) {
@@ -85,11 +107,38 @@ TEST(CheckStringFile, TheSummaryAlone) {
               lines + "x.str:51: key \"dv10 \" ends with a space; kavlor looks up \"dv10\"\n");
     EXPECT_EQ(summary.status, check_failed);
     EXPECT_EQ(full.status, check_failed);
-    // A file that does not load: why, and its line breaks.
+    // A file that does not load: why, its line breaks, and the CRs that cost it the load,
+    // with their fix.
     const checked refused = check_contents(repeat(":zz0:x\r\n", 150) + "tail", true);
     EXPECT_EQ(refused.report,
               "x.str: does not load (error code -8): holds 300 line breaks, more than 298\n"
-              "x.str: 300 line breaks, 2 over the limit of 298\n");
+              "x.str: 300 line breaks, 2 over the limit of 298\n"
+              "x.str: holds 150 CR bytes; each CR LF pair counts as two line breaks\n"
+              "x.str: to use LF alone: sed -i 's/\\r$//' x.str\n");
+}
+
+TEST(CheckStringFile, AWrappedListHoldsItsLinesTo76Columns) {
+    // Topics of three letters, and one of seven that fits on a line only where it reaches
+    // 76 columns at most: every line of the list begins with the file's name and counts it.
+    std::vector<std::string> topics;
+    for (const char first : std::string_view("abcd")) {
+        for (const char second : std::string_view("klmnopqrstuv")) {
+            topics.push_back(std::string("q") + first + second);
+        }
+    }
+    topics.resize(44);
+    topics.insert(topics.begin() + 32, "qwxyzab");
+    std::string file = every_key_string_file();
+    for (const std::string& topic : topics) {
+        file += ":" + topic + ":x\n";
+    }
+    const checked c = check_contents(file);
+    EXPECT_TRUE(c.report.ends_with(
+        "x.str: help topics (only -h shows them): qak, qal, qam, qan, qao, qap, qaq,\n"
+        "x.str:   qar, qas, qat, qau, qav, qbk, qbl, qbm, qbn, qbo, qbp, qbq, qbr,\n"
+        "x.str:   qbs, qbt, qbu, qbv, qck, qcl, qcm, qcn, qco, qcp, qcq, qcr,\n"
+        "x.str:   qwxyzab, qcs, qct, qcu, qcv, qdk, qdl, qdm, qdn, qdo, qdp, qdq, qdr\n"))
+        << c.report;
 }
 
 TEST(CheckStringFile, AFileInAnotherEncoding) {
@@ -240,6 +289,24 @@ TEST(CheckStringFile, Fixtures) {
          {"x.str: 2 of 298 line breaks; room for 148 more lines ending in CR LF",
           "x.str: holds 1 CR byte; each CR LF pair counts as two line breaks"},
          {}},
+        // Room counted in lines ending as most of the file's lines end.
+        {"one CR LF line among lines of LF",
+         replaced(complete, ":zz0:zz0 title\n", ":zz0:zz0 title\r\n"),
+         check_passed,
+         {"x.str: 181 of 298 line breaks; room for 117 more lines",
+          "x.str: holds 1 CR byte; each CR LF pair counts as two line breaks",
+          "x.str: to use LF alone: sed -i 's/\\r$//' x.str"},
+         {}},
+        {"as many CR LF lines as lines of LF",
+         ":zz0:a\r\n:zz1:b\n",
+         check_failed,
+         {"x.str: 3 of 298 line breaks; room for 295 more lines"},
+         {}},
+        {"more CR LF lines than lines of LF",
+         ":zz0:a\r\n:zz1:b\r\n:zz6:c\n",
+         check_failed,
+         {"x.str: 5 of 298 line breaks; room for 146 more lines ending in CR LF"},
+         {}},
         {"the limit in CR bytes",
          crlf_limit,
          check_failed,
@@ -292,7 +359,7 @@ TEST(CheckStringFile, Fixtures) {
          ":y6:\n:x7:\n:y7:\n:x8:\n:y8:\n",
          check_failed,
          {"x.str: help topics (only -h shows them): x1, y1, x2, y2, x3, y3, x4, y4, x5,",
-          "  y5, x6, y6, x7, y7, x8, y8"},
+          "x.str:   y5, x6, y6, x7, y7, x8, y8"},
          {}},
         {"keys that do not read plainly are quoted",
          complete + ":a,b:x\n:\"\\:x\n",

@@ -31,9 +31,12 @@ constexpr bool too_many_lines_with_lf_alone(const read_outcome& outcome) {
 }
 
 // Hands "to use LF alone: sed -i 's/\r$//' " and `path` as one shell word (see
-// spell_shell_word) to `sink`, called with std::string_view pieces.
+// spell_shell_word) to `sink`, called with std::string_view pieces; for a `path` that is a
+// symbolic link, the file it leads to (see file_behind_link): sed -i would put a mended copy
+// in the link's place and leave the file it shares as it was.
 template <typename Sink>
-void spell_line_end_fix(std::string_view path, Sink&& sink) {
+void spell_line_end_fix(const char* path, Sink&& sink) {
     sink("to use LF alone: sed -i 's/\\r$//' ");
-    spell_shell_word(path, sink);
+    std::array<char, PATH_MAX> room{};
+    spell_shell_word(file_behind_link(path, room), sink);
 }

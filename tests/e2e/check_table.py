@@ -7,8 +7,9 @@ whole of it), and standard error. A row that names its findings holds the whole 
 them: standard output must be what --summary prints, then exactly those findings, so that a
 slip changes nothing else of the report. Besides the slips a translator makes, a translation
 against its reference, a loop device as the string file (skipped where none can be
-attached), a report that loses a write (the failing-writes library) and a closed standard
-output with no descriptor to fill it.
+attached), a report that loses a write (the failing-writes library), a closed standard
+output with no descriptor to fill it, and files of tens of megabytes under a limit of the
+checker's virtual memory, as `ulimit -v` sets it, of about twice their size.
 
     python3 check_table.py --kavlor build/kavlor --kavlor-check build/kavlor-check \\
         --fake-time-lib build/tests/libfake_time.so \\
@@ -47,6 +48,18 @@ NO_DESCRIPTOR = (b"kavlor-check: standard output is closed and nothing can stand
 # A report of more than 8 KiB, more than a buffer of standard output: a finding a line.
 LONG_REPORT = EVERY_KEY + b"".join(b":x%d :t\n" % i for i in range(110))
 SYSFS_FILE = "/sys/devices/system/cpu/online"  # reports a size of 4096, holds a few bytes
+USAGE = (b"usage: kavlor-check [--reference=REF] [--summary] [--] [FILE]\n"
+         b"       kavlor-check -h | --help | --version\n")
+# The memory rows: files of BIG bytes, checked in twice the memory of the files and a fixed
+# amount for the program itself, and one in less than a file's size.
+BIG = 32 * 2**20
+PROGRAM_MEMORY = 16 * 2**20
+SANITIZER_RESERVES_MEMORY = "AddressSanitizer reserves terabytes of virtual memory"
+
+
+def in_memory_for(*sizes):
+    """The memory limit that files of these sizes must be checked within."""
+    return 2 * sum(sizes) + PROGRAM_MEMORY
 
 
 def with_line(old, new):
@@ -95,12 +108,22 @@ class Row:
     failing_write: tuple = None
     needs_loop_device: bool = False
     needs_path: str = None      # a file of this machine that the row reads
+    memory_limit: int = 0       # bytes of virtual memory the run may take (0: no limit)
 
 
 # Latin-1 on five lines: the file says so once, and names three of them.
 LATIN1 = EVERY_KEY
 for key in (b"dr0", b"dr3", b"al7", b"st2", b"tl9"):
     LATIN1 = LATIN1.replace(b":%s:" % key, b":%s:\xe9t\xe9 " % key, 1)
+
+# The fixture with a typo near four missing keys: rd2 for dr2, and re2, ld2 and id2 gone.
+NEAR_FOUR = b"".join(line + b"\n" for line in with_line(b":dr2:dr2", b":rd2:dr2").splitlines()
+                     if not line.startswith((b":re2:", b":ld2:", b":id2:")))
+# A long key, a long comment and a long text, and the 298 lines of a file that each draw
+# findings.
+LONG_KEY = EVERY_KEY + b":" + b"k" * BIG + b" :t\n"
+LONG_LINES = EVERY_KEY + b"# " + b"c" * (BIG // 2) + b"\n:op:" + b"t" * (BIG // 2) + b"\n"
+SHORT_ENTRIES = b"".join(b":dr%d:\xe4\0x\n" % (16 + i) for i in range(298))
 
 ROWS = [
     # Findings about one line read FILE:LINE: message, as editors take them.
@@ -137,6 +160,14 @@ ROWS = [
         args=["fr.str"], status=1, lines=summary(b"fr.str", b"al4"),
         findings=[b"fr.str:" + LINE[b"al4"] + b": key \"la4\" is not looked up; did you mean "
                   b"al4?"]),
+    Row("a typo near four missing keys", {"fr.str": NEAR_FOUR}, args=["fr.str"], status=1,
+        lines=summary(b"fr.str", b"dr2, ld2, re2, id2", breaks=177),
+        findings=[b"fr.str:" + LINE[b"dr2"] + b": key \"rd2\" is not looked up; did you mean "
+                  b"dr2, ld2, re2 or 1 more?"]),
+    Row("the first colon missing", {"fr.str": with_line(b":dr4:dr4", b"dr4:\xc3\x89lan : texte")},
+        args=["fr.str"], status=1, lines=summary(b"fr.str", b"dr4"),
+        findings=[b"fr.str:" + LINE[b"dr4"] + b": no colon at the start, so the line is not an "
+                  b"entry; is the colon before dr4 missing?"]),
     Row("white space before the colon", {"fr.str": with_line(b":zz1:zz1 question",
                                                              b"   :zz1:Encore ?")},
         args=["fr.str"], status=1, lines=summary(b"fr.str", b"zz1"),
@@ -207,10 +238,41 @@ ROWS = [
     # Line ends.
     Row("lines of a CR LF file, as an editor counts them",
         {"fr.str": b":zz0:a\r\n:zz1:b\r\n:dr16:x\r\n"}, args=["fr.str"], status=1,
-        lines=[b"fr.str: 6 of 298 line breaks; room for 146 more lines ending in CR LF"],
-        findings=[b"fr.str: holds 3 CR bytes; each CR LF pair counts as two line breaks",
-                  b"fr.str: to use LF alone: sed -i 's/\\r$//' fr.str",
-                  b"fr.str:3: key \"dr16\" is not looked up: kavlor looks up dr0-dr15"]),
+        lines=[b"fr.str: 6 of 298 line breaks; room for 146 more lines ending in CR LF",
+               b"fr.str: holds 3 CR bytes; each CR LF pair counts as two line breaks",
+               b"fr.str: to use LF alone: sed -i 's/\\r$//' fr.str"],
+        findings=[b"fr.str:3: key \"dr16\" is not looked up; did you mean dr1, dr6, dr10 or 5 "
+                  b"more?"]),
+    # The summary alone says why a CR LF file does not load, and how to mend it.
+    Row("the summary of a CR LF file that does not load",
+        {"fr.str": EVERY_KEY.replace(b"\n", b"\r\n")}, args=["--summary", "fr.str"], status=1,
+        stdout_is=b"fr.str: does not load (error code -8): holds 360 line breaks, more than 298\n"
+                  b"fr.str: 360 line breaks, 62 over the limit of 298\n"
+                  b"fr.str: holds 180 CR bytes; each CR LF pair counts as two line breaks\n"
+                  b"fr.str: to use LF alone: sed -i 's/\\r$//' fr.str\n"),
+    # Room is counted in lines that end as most of the file's lines end.
+    Row("one CR LF line among lines of LF",
+        {"fr.str": with_line(b":zz0:zz0 title", b":zz0:zz0 title\r")}, args=["fr.str"],
+        lines=[b"fr.str: 181 of 298 line breaks; room for 117 more lines",
+               b"fr.str: holds 1 CR byte; each CR LF pair counts as two line breaks",
+               b"fr.str: to use LF alone: sed -i 's/\\r$//' fr.str"],
+        findings=[]),
+    # Both fixes, the line ends first.
+    Row("a CR LF file in Latin-1", {"fr.str": b":zz0:\xe9t\xe9\r\n:zz1:y\r\n"},
+        args=["fr.str"], status=1,
+        stdout_is=b"fr.str: loads, 2 entries under 2 keys\n"
+                  b"fr.str: 4 of 298 line breaks; room for 147 more lines ending in CR LF\n"
+                  b"fr.str: holds 2 CR bytes; each CR LF pair counts as two line breaks\n"
+                  b"fr.str: to use LF alone: sed -i 's/\\r$//' fr.str\n"
+                  b"fr.str: missing keys (178 of 180): zz6, zz3-zz5, spf, hp, dr0-dr15,\n"
+                  b"fr.str:   al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15,\n"
+                  b"fr.str:   cd1-cd20, cd51-cd70, id1-id20\n"
+                  b"fr.str: is not UTF-8: 1 line holds bytes that are not valid UTF-8, and none "
+                  b"holds UTF-8 beyond ASCII\n"
+                  b"fr.str: to convert it from Latin-1: iconv -f ISO-8859-1 -t UTF-8 fr.str "
+                  b">fr.str.utf8 && mv fr.str.utf8 fr.str\n"
+                  b"fr.str:1:6: \\xE9 and 1 more byte of the line are not valid UTF-8; kavlor "
+                  b"shows them as they stand\n"),
     Row("CRs alone get no sed command", {"fr.str": b":zz0:a\r:zz1:b\r"}, args=["fr.str"],
         status=1, lines=[b"fr.str: holds 2 CR bytes; each CR LF pair counts as two line breaks"],
         absent=[b"sed"]),
@@ -229,6 +291,14 @@ ROWS = [
         args=["fr.str"], lines=summary(b"fr.str", breaks=181)[:1],
         findings=[b"fr.str:7: spf on lines 7 and 8, one score line: the score line is 79 columns "
                   b"wide, more than 76"]),
+    Row("a lone % in the score line", {"fr.str": with_line(b":spf:spf %s", b":spf:%s 100%")},
+        args=["fr.str"],
+        findings=[b"fr.str:7: spf \"%s 100%\": one % begins neither %s nor %% and is printed as "
+                  b"it stands; write %% for a %"]),
+    Row("%S in the score line", {"fr.str": with_line(b":spf:spf %s", b":spf:Score %S")},
+        args=["fr.str"],
+        findings=[b"fr.str:7: spf \"Score %S\": no %s, so the score is not shown; one % begins "
+                  b"neither %s nor %% and is printed as it stands; did you mean %s?"]),
     Row("a precision of 0 shows no score", {"fr.str": with_line(b":spf:spf %s", b":spf:%.0s")},
         args=["fr.str"],
         findings=[b"fr.str:7: spf \"%.0s\": every %s has a precision of 0, so the score is not "
@@ -250,14 +320,15 @@ ROWS = [
         stdout_is=b"fr.str: loads, 9 entries under 7 keys\n"
                   b"fr.str: 9 of 298 line breaks; room for 289 more lines\n"
                   b"fr.str: missing keys (176 of 180): zz6, zz3-zz5, spf, dr0-dr4, dr6-dr15,\n"
-                  b"  al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15, cd1-cd20,\n"
-                  b"  cd51-cd70, id1-id20\n"
+                  b"fr.str:   al0-al15, dv0-dv15, st0-st15, ld0-ld15, re0-re15, tl0-tl15,\n"
+                  b"fr.str:   cd1-cd20, cd51-cd70, id1-id20\n"
                   b"fr.str: help topics (only -h shows them): op, fr\n"
                   b"fr.str: 4 of 6 keys translated, 1 still as in en.str, 1 missing\n"
                   b"fr.str: lacks 1 key of en.str: ex\n"
                   b"fr.str: has 2 keys that en.str lacks: dr16, fr\n"
                   b"fr.str:2: the text of zz1 is still as on line 2 of en.str\n"
-                  b"fr.str:3: key \"dr16\" is not looked up: kavlor looks up dr0-dr15\n"
+                  b"fr.str:3: key \"dr16\" is not looked up; did you mean dr1, dr6, dr10 or 5 "
+                  b"more?\n"
                   b"fr.str:6: dr5 has 2 entries here and 1 in en.str; each is a line of the "
                   b"profile\n"),
     Row("a translation's summary alone",
@@ -285,9 +356,14 @@ ROWS = [
         stderr=b"kavlor-check: en.str: does not load as the reference (error code -1): No such "
                b"file or directory\n"),
     Row("--reference without a file", {}, args=["--reference"], status=2, stdout_is=b"",
-        stderr=b"kavlor-check: option --reference needs a file\n"
-               b"usage: kavlor-check [--reference=REF] [--summary] [--] [FILE]\n"
-               b"       kavlor-check -h | --help | --version\n"),
+        stderr=b"kavlor-check: option --reference needs a file\n" + USAGE),
+    # --reference fr.str meant as "check fr.str": the report says which file is which.
+    Row("a reference and no file, with no kavlor.str", {"fr.str": EVERY_KEY},
+        args=["--reference", "fr.str"], status=1,
+        stdout_is=b"kavlor.str: does not load (error code -1): No such file or directory\n"
+                  b"kavlor.str: the file checked, as none was given; fr.str is the reference\n"),
+    Row("an empty file name", {"kavlor.str": EVERY_KEY}, args=[""], status=2, stdout_is=b"",
+        stderr=b"kavlor-check: the file name is empty\n" + USAGE),
     # A file of /sys gives fewer bytes than its size says.
     Row("a file that holds fewer bytes than its size", {"kavlor.str": link_to(SYSFS_FILE)},
         needs_path=SYSFS_FILE, status=1,
@@ -303,6 +379,43 @@ ROWS = [
         args=["--reference=en.str"], needs_loop_device=True, status=2, stdout_is=b"",
         stderr=b"kavlor-check: en.str: does not load as the reference (error code -2): is a "
                b"block device, not a regular file\n"),
+    # Memory: each file checked in twice its size and a fixed amount, whatever it holds; one
+    # too large for the memory given is refused as any file that cannot be read is.
+    Row("megabytes of bytes that are not UTF-8, in little memory",
+        {"fr.str": EVERY_KEY + b":op:" + b"\xe4" * BIG + b"\n"}, args=["fr.str"],
+        memory_limit=in_memory_for(BIG),
+        lines=[b"fr.str: help topics (only -h shows them): op",
+               b"fr.str: is not UTF-8: 1 line holds bytes that are not valid UTF-8, and none "
+               b"holds UTF-8 beyond ASCII",
+               b"fr.str:181:5: \\xE4 and %d more bytes of the line are not valid UTF-8; kavlor "
+               b"shows them as they stand" % (BIG - 1)]),
+    Row("a key of megabytes, in little memory", {"fr.str": LONG_KEY}, args=["fr.str"],
+        memory_limit=in_memory_for(BIG),
+        findings=[b"fr.str:181: key \"" + b"k" * 48 + b"\"... (%d bytes) ends with a space; "
+                  b"kavlor takes it as part of the key" % (BIG + 1)]),
+    Row("a comment and a text of megabytes, in little memory", {"fr.str": LONG_LINES},
+        args=["fr.str"], memory_limit=in_memory_for(BIG),
+        findings=[b"fr.str:182: the text of op is %d columns wide, more than 76" % (BIG // 2)]),
+    Row("298 short entries that each draw findings, in little memory",
+        {"fr.str": SHORT_ENTRIES}, args=["fr.str"], status=1,
+        memory_limit=in_memory_for(len(SHORT_ENTRIES)),
+        lines=[b"fr.str: is not UTF-8: 298 lines hold bytes that are not valid UTF-8, and "
+               b"none holds UTF-8 beyond ASCII",
+               b"fr.str:298: key \"dr313\" is not looked up; did you mean dr13?",
+               b"fr.str:298:9: a NUL byte ends the text of dr313 here; kavlor shows nothing "
+               b"after it"]),
+    Row("a translation and its reference of megabytes, in little memory",
+        {"en.str": LONG_KEY, "fr.str": LONG_KEY}, args=["--reference=en.str", "fr.str"],
+        memory_limit=in_memory_for(BIG, BIG),
+        lines=[b"fr.str: 0 of 181 keys translated, 181 still as in en.str, 0 missing"]),
+    Row("a file larger than the memory given", {"fr.str": LONG_KEY}, args=["fr.str"], status=1,
+        memory_limit=BIG * 3 // 4,
+        stdout_is=b"fr.str: does not load (error code -5): is too large for memory\n"),
+    Row("a reference larger than the memory given", {"en.str": LONG_KEY, "fr.str": EVERY_KEY},
+        args=["--reference=en.str", "fr.str"], status=2, memory_limit=BIG * 3 // 4,
+        stdout_is=b"",
+        stderr=b"kavlor-check: en.str: does not load as the reference (error code -5): is too "
+               b"large for memory\n"),
     # The report must arrive whole, or the status says it did not.
     Row("a report that loses a write", {"fr.str": LONG_REPORT}, args=["fr.str"],
         failing_write=("stdout", 1), status=1, stderr=CANNOT_WRITE),
@@ -325,9 +438,12 @@ def run_row(row, checker, fake_time_lib, args=None):
                     f.write(data)
     if row.open_files == 1 and harness.under_emulator():
         raise harness.HostOnly(harness.ONE_DESCRIPTOR)
+    if row.memory_limit and harness.under_emulator():
+        raise harness.HostOnly(harness.MEMORY_LIMIT)
     return harness.run(checker, fake_time_lib, row.args if args is None else args, setup=setup,
                        stdin=row.stdin, stdout=row.stdout, open_files=row.open_files,
-                       failing_write=row.failing_write, label=row.name)
+                       address_space=row.memory_limit, failing_write=row.failing_write,
+                       label=row.name)
 
 
 def check_row(row, result, summary_result):
@@ -384,6 +500,9 @@ def main():
             if row.open_files == 1:
                 skipped.add(row.name)
                 print(f"SKIP {row.name}: {harness.SANITIZER_NEEDS_DESCRIPTORS}")
+            if row.memory_limit:
+                skipped.add(row.name)
+                print(f"SKIP {row.name}: {SANITIZER_RESERVES_MEMORY}")
     wanted = harness.holding(options.rows)
 
     def run_and_check(row):

@@ -73,6 +73,8 @@ WITHOUT_DEV = "without /dev"
 FROM_ROOT = "from the root folder"
 # Nor this: a run with a single descriptor, which qemu needs for itself.
 ONE_DESCRIPTOR = "with one descriptor"
+# Nor this: a run under a limit of its virtual memory, which qemu reserves far beyond it.
+MEMORY_LIMIT = "under a memory limit"
 STDBUF_MODES = {LINE_BUFFERED: "-oL", UNBUFFERED: "-o0"}
 # The stdout modes in which the program must write the same bytes as into a plain pipe.
 STDOUT_MODES = [PIPE, TERMINAL, LINE_BUFFERED, UNBUFFERED]
@@ -135,6 +137,7 @@ HOST_ONLY = {
     WITHOUT_DEV: "unshare and sh start the program themselves, outside the emulator",
     FROM_ROOT: "sh starts the program itself, outside the emulator",
     ONE_DESCRIPTOR: "the emulator needs descriptors of its own to start the program",
+    MEMORY_LIMIT: "the emulator reserves far more virtual memory than the program uses",
 }
 
 
@@ -579,8 +582,9 @@ def _answer_when_asked(proc, dialogue, out_chunks, arrived, deadline):
 
 
 def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, stderr=PIPE,
-        seconds=DEFAULT_SECOND, open_files=0, file_size=0, timeout=TIMEOUT, keys=None,
-        failing_write=None, dialogue=None, folder=None, label=None, broken_pipe_ignored=False):
+        seconds=DEFAULT_SECOND, open_files=0, file_size=0, address_space=0, timeout=TIMEOUT,
+        keys=None, failing_write=None, dialogue=None, folder=None, label=None,
+        broken_pipe_ignored=False):
     """Runs the program once in a scratch folder of its own and returns a Result.
 
     setup: files to make in the scratch folder (see write_files), or a function of its path.
@@ -592,6 +596,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
     open_files: a limit on open descriptors for the run (0: none).
     file_size: a limit in bytes on the size of a file the run writes (0: none); SIGXFSZ is
     ignored then, so a write past it fails with EFBIG.
+    address_space: a limit in bytes on the run's virtual memory, as `ulimit -v` sets it (0:
+    none).
     keys: with stdin TERMINAL, (prompt, typed), or a list of such pairs: `typed` is typed on
     it once `prompt` has appeared on stderr (on its terminal, where it is TERMINAL) after the
     prompt of the pair before; Result.waited_for_keys tells whether the program still ran
@@ -635,6 +641,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
             if file_size:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # ignored stays so across exec
+            if address_space:
+                resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
             for fd in to_close:
                 os.close(fd)
 
@@ -693,7 +701,8 @@ def run(kavlor, fake_time_lib, args=(), *, setup=None, stdin=b"", stdout=PIPE, s
                                     stdin=stdin_stream, stdout=stdout_stream,
                                     stderr=stderr_stream,
                                     preexec_fn=prepare_child
-                                    if open_files or file_size or to_close or broken_pipe_ignored
+                                    if open_files or file_size or address_space or to_close
+                                    or broken_pipe_ignored
                                     else None)
             if proc.stdin and dialogue is None:
                 proc.stdin.close()  # a pipe whose writer closes at once
