@@ -3,13 +3,10 @@
 # relocation table bound at start (full RELRO); every build makes position-independent
 # programs. A distribution's own flags (CXXFLAGS and LDFLAGS, which CMake takes into
 # CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS) are kept: these come after them on the command
-# line, so whatever those flags already choose is left out here rather than overridden.
-# Include this after the KAVLOR_SANITIZE and KAVLOR_FUZZ options and before the targets.
-
-option(KAVLOR_HARDEN "Harden the programs: fortified calls, stack protector, PIE, full RELRO" ON)
-if(NOT KAVLOR_HARDEN)
-    return()
-endif()
+# line, so whatever those flags already choose is left out here rather than overridden: a
+# build that wants none of it says so in them (-U_FORTIFY_SOURCE, -fno-stack-protector, -no-pie,
+# -Wl,-z,norelro,-z,lazy). Include this after the KAVLOR_SANITIZE and KAVLOR_FUZZ options and
+# before the targets.
 
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
