@@ -189,4 +189,34 @@ TEST(ShippedFiles, PathsAtTheLengthLimit) {
     }
 }
 
+// Appending keeps the path and its terminator inside the array: a text that would leave no
+// byte for the terminator is refused, and the path emptied.
+TEST(ShippedFiles, AppendingAtTheLengthLimit) {
+    constexpr std::size_t room = PATH_MAX;  // bytes of the array, the terminator's included
+    struct row {
+        const char* name;
+        std::size_t before;  // bytes in the path
+        std::size_t added;   // bytes appended
+        bool fits;
+    };
+    const row rows[] = {
+        {"into an empty path, one byte short of the room", 0, room - 1, true},
+        {"into an empty path, as much as the room", 0, room, false},
+        {"the last byte before the terminator", room - 2, 1, true},
+        {"a byte where the terminator goes", room - 1, 1, false},
+        {"two bytes where one fits", room - 2, 2, false},
+        {"nothing to a full path", room - 1, 0, true},
+        {"more than the room", 0, room + 1, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        found_path path;
+        ASSERT_TRUE(append_to_path(path, std::string(r.before, 'a')));
+        EXPECT_EQ(append_to_path(path, std::string(r.added, 'b')), r.fits);
+        ASSERT_EQ(path.size, r.fits ? r.before + r.added : 0);
+        EXPECT_EQ(path.bytes[path.size], '\0');
+        EXPECT_EQ(std::string_view(path.bytes.data()).size(), path.size);
+    }
+}
+
 }  // namespace
