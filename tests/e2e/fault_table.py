@@ -471,6 +471,12 @@ ROWS = [
         load_code=-8,
         message=load_failure(rb"holds 299 line breaks, more than 298", crlf_pairs=149,
                              fix=False)),
+    # Without the CRs of its pairs and its last one, which sed takes off too, it would hold
+    # 298 line breaks, and load: no line that says it would still hold too many.
+    Row("string file of one CR LF pair that ends with a CR, 298 line breaks with LF alone",
+        string_file=b":zz0:Title\r\n" + b"# c\n" * 297 + b"# end\r", status=1, load_code=-8,
+        message=load_failure(rb"holds 300 line breaks, more than 298", crlf_pairs=1,
+                             fix=False)),
     # Installed under another prefix than the build was configured for: the failed load
     # names the shipped files beside the program, and only those that are there.
     Row("failed load, installed elsewhere: the copy commands", string_file=None, status=1,
