@@ -19,8 +19,8 @@ int read_answer();
 
 // The wait after a string file that did not load: shows what has been written so far, then
 // reads one line and ignores it. When standard input is a terminal not at its end, "press
-// Enter to end" goes to standard error first. Reads nothing, and says nothing, when what was written did
-// not reach the screen, which is then given up.
+// Enter to end" goes to standard error first. Reads nothing, and says nothing, when what was
+// written did not reach the screen, which is then given up.
 void wait_for_enter_to_end();
 
 // Shows what has been written so far, then reads exactly one character and ignores it; the
