@@ -99,7 +99,7 @@ bool copy_makes_new_file(const found_path& target) {
 
 // The string file's name is a symbolic link that leads to no file: what it names, and the
 // copies that would put a shipped file there, where they would make a new file. cp does not
-// write through such a link, and a copy beside it would replace what the user linked.
+// write through such a link, and taking the link away would lose what the user linked.
 void say_dangling_link() {
     const found_path target = read_link(string_file_name);
     if (target.size == 0) {
