@@ -4,6 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -23,6 +28,14 @@ TEST(ShellWord, Paths) {
         {"leading dash and a space", "-x y.str", "'./-x y.str'"},
         {"dollar and backquote", "$HOME/`x`", "'$HOME/`x`'"},
         {"tilde and glob", "~/*.str", "'~/*.str'"},
+        // Unquoted, these would make the shell expand the word, or end the command.
+        {"a glob's star", "x*.str", "'x*.str'"},
+        {"a glob's question mark", "x?.str", "'x?.str'"},
+        {"a glob's brackets", "x[12].str", "'x[12].str'"},
+        {"braces", "x{1,2}.str", "'x{1,2}.str'"},
+        {"a comment's hash", "#x.str", "'#x.str'"},
+        {"tilde alone", "~", "'~'"},
+        {"semicolon and ampersand", "a;b&c", "'a;b&c'"},
         {"empty", "", "''"},
         {"UTF-8", "/home/j\xc3\xbcrgen/k.str", "'/home/j\xc3\xbcrgen/k.str'"},
         // A backslash is safe inside single quotes.
@@ -77,6 +90,53 @@ TEST(FileBehindLink, ALinkGivesTheFileItLeadsToAndAnythingElseItself) {
     for (const row& r : rows) {
         std::array<char, PATH_MAX> room{};
         EXPECT_EQ(file_behind_link(r.path.c_str(), room), r.behind) << r.name;
+    }
+}
+
+// Every byte but NUL (which no path holds) alone, at the start of a path and inside one: the
+// word, pasted into bash as it stands, gives back the path, in a folder where a glob or a
+// tilde would find something to expand to, whatever the locale.
+TEST(ShellWord, BashReadsEveryByteBack) {
+    const temp_dir dir;
+    for (const char* name : {"a_b", "ab", "x"}) {
+        dir.write(name, "");
+    }
+    std::vector<std::string> paths;
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::string ch(1, static_cast<char>(byte));
+        paths.push_back(ch);
+        paths.push_back(ch + "b");
+        paths.push_back("a" + ch + "b");
+    }
+    std::string script = "printf '%s\\0'";
+    for (const std::string& path : paths) {
+        script += " " + shell_word(path);
+    }
+    dir.write("words.sh", script + "\n");
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const std::string command = "cd " + shell_word(dir.path()) + " && LC_ALL=" + locale +
+                                    " bash --norc --noprofile words.sh >out </dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string out = read_file(dir.file("out"));
+        std::vector<std::string> back;
+        for (std::size_t at = 0, end; (end = out.find('\0', at)) != std::string::npos;
+             at = end + 1) {
+            back.push_back(out.substr(at, end - at));
+        }
+        // A leading dash is read as "./-", which names the same file. Past the first path
+        // read back otherwise (a glob that expanded, a comment), the rest may be shifted.
+        std::size_t same = 0;
+        while (same < paths.size() && same < back.size() &&
+               back[same] == (paths[same].starts_with('-') ? "./" : "") + paths[same]) {
+            ++same;
+        }
+        ASSERT_EQ(same, paths.size())
+            << printable_name(paths[std::min(same, paths.size() - 1)]) << ", spelt "
+            << printable_name(shell_word(paths[std::min(same, paths.size() - 1)]))
+            << ", is read back as "
+            << (same < back.size() ? printable_name(back[same]) : "nothing");
+        EXPECT_EQ(back.size(), paths.size());
     }
 }
 

@@ -9,10 +9,18 @@
 
 namespace {
 
-// Whether the person at the keyboard needs telling what a read waits for: the prompt went
-// to a file or a pipe, where they cannot see it, and a note on standard error can reach them.
+// Whether standard input has reached its end: the C library keeps that mark, so every later
+// read returns at once, and a note of what it waits for would tell of a wait that never comes.
+bool input_at_end() {
+    return std::feof(stdin) != 0;
+}
+
+// Whether the person at the keyboard needs telling what a read waits for: the read will wait,
+// the prompt went to a file or a pipe, where they cannot see it, and a note on standard error
+// can reach them.
 bool prompt_out_of_sight() {
-    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) != 1 && isatty(STDERR_FILENO) == 1;
+    return !input_at_end() && isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) != 1 &&
+           isatty(STDERR_FILENO) == 1;
 }
 
 // Reads one line and returns its last character, or no_character.
@@ -47,7 +55,7 @@ void wait_for_enter_to_end() {
     }
     // Said wherever someone types, whatever the screen is: the lines before it, on standard
     // error, told what went wrong.
-    if (isatty(STDIN_FILENO) == 1) {
+    if (!input_at_end() && isatty(STDIN_FILENO) == 1) {
         message_line().text("press Enter to end");
     }
     read_line();

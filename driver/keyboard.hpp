@@ -2,7 +2,8 @@
 //
 // Before each read, where standard input is a terminal and standard output is not (it goes
 // to a file or a pipe), the person at the keyboard cannot see the prompt: one line on
-// standard error, when that is a terminal, says what the program waits for. Standard output
+// standard error, when that is a terminal, says what the program waits for. Once standard
+// input has reached its end (Ctrl-D), no read waits, and nothing is said. Standard output
 // never changes for it.
 #pragma once
 
@@ -17,9 +18,9 @@ constexpr int no_character = -1;
 int read_answer();
 
 // The wait after a string file that did not load: shows what has been written so far, then
-// reads one line and ignores it. When standard input is a terminal, "press Enter to end"
-// goes to standard error first. Reads nothing, and says nothing, when what was written did
-// not reach the screen, which is then given up.
+// reads one line and ignores it. When standard input is a terminal not at its end, "press
+// Enter to end" goes to standard error first. Reads nothing, and says nothing, when what was
+// written did not reach the screen, which is then given up.
 void wait_for_enter_to_end();
 
 // Shows what has been written so far, then reads exactly one character and ignores it; the

@@ -1,5 +1,6 @@
 #include "driver/load_failure.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -39,8 +40,10 @@ void add_full_path(message_line& line) {
     line.name(path).text(path.ends_with('/') ? "" : "/").name(string_file_name);
 }
 
-// The commands that put a shipped string file in place, one line each.
-void say_shipped_copies() {
+// The commands that copy each shipped string file found into place, one line each: to
+// `destination` (a path, spelt as a shell word), or, where that is empty, each as its
+// copy_as says; or else that none was found.
+void say_shipped_copies(std::string_view destination) {
     bool found = false;
     for (const shipped_copy& copy : shipped_copies) {
         const found_path path = shipped_file_path(copy.name);
@@ -48,12 +51,13 @@ void say_shipped_copies() {
             continue;
         }
         found = true;
-        message_line()
-            .text(copy.use)
-            .text(": cp ")
-            .shell_word(path.view())
-            .text(" ")
-            .text(copy.copy_as);
+        message_line line;
+        line.text(copy.use).text(": cp ").shell_word(path.view()).text(" ");
+        if (destination.empty()) {
+            line.text(copy.copy_as);
+        } else {
+            line.shell_word(destination);
+        }
     }
     if (!found) {
         message_line()
@@ -66,6 +70,58 @@ void say_shipped_copies() {
 // Whether the read found a string file at all, even one it could not open.
 bool string_file_exists(const read_outcome& outcome) {
     return outcome.code != read_cannot_open || outcome.system_error != ENOENT;
+}
+
+// Whether the string file was refused as an empty regular file of its own, no link: nothing
+// in it can be lost, so a shipped file may take its place.
+bool is_empty_file(const read_outcome& outcome) {
+    struct stat facts {};
+    return outcome.code == 0 && outcome.size == 0 && outcome.bytes_read == 0 &&
+           lstat(string_file_name, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size == 0;
+}
+
+// Whether a copy to `target`, the path of a link that leads to no file (relative to the
+// working folder, which holds the link), makes a new file there: nothing has that name, not
+// even a link, which cp would not write through, and the folder it names is there.
+bool copy_makes_new_file(const found_path& target) {
+    struct stat facts {};
+    if (lstat(target.bytes.data(), &facts) == 0 || errno != ENOENT) {
+        return false;
+    }
+    found_path folder;
+    const std::size_t slash = target.view().rfind('/');
+    if (slash == std::string_view::npos) {
+        append_to_path(folder, ".");
+    } else {
+        append_to_path(folder, std::string_view(target.bytes.data(), slash == 0 ? 1 : slash));
+    }
+    return stat(folder.bytes.data(), &facts) == 0 && S_ISDIR(facts.st_mode);
+}
+
+// The string file's name is a symbolic link that leads to no file: what it names, and the
+// copies that would put a shipped file there, where they would make a new file. cp does not
+// write through such a link, and taking the link away would lose what the user linked.
+void say_dangling_link() {
+    const found_path target = read_link(string_file_name);
+    if (target.size == 0) {
+        return;
+    }
+    struct stat facts {};
+    const bool named_is_missing = lstat(target.bytes.data(), &facts) != 0 && errno == ENOENT;
+    message_line()
+        .text(string_file_name)
+        .text(" is a symbolic link to ")
+        .name(target.view())
+        .text(named_is_missing ? ", which does not exist" : ", which leads to no file");
+    if (copy_makes_new_file(target)) {
+        say_shipped_copies(target.view());
+    }
+}
+
+// Whether `path` is a symbolic link.
+bool is_link(const char* path) {
+    struct stat facts {};
+    return lstat(path, &facts) == 0 && S_ISLNK(facts.st_mode);
 }
 
 }  // namespace
@@ -102,8 +158,15 @@ void report_load_failure(const read_outcome& outcome) {
         spell_line_end_fix(string_file_name, [&line](std::string_view piece) { line.text(piece); });
     }
     // A copy would overwrite a file that is there, the user's own texts, or land inside a
-    // folder of that name: only where there is none is a shipped file the fix.
+    // folder of that name: only where there is none, or an empty one, is a shipped file the
+    // fix. A link that leads nowhere is the user's own too.
     if (!string_file_exists(outcome)) {
-        say_shipped_copies();
+        if (is_link(string_file_name)) {
+            say_dangling_link();
+        } else {
+            say_shipped_copies({});
+        }
+    } else if (is_empty_file(outcome)) {
+        say_shipped_copies({});
     }
 }

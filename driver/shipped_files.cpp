@@ -25,24 +25,11 @@ std::string_view folder_of(std::string_view path) {
     return std::string_view(path.data(), slash == 0 ? 1 : slash);
 }
 
-// Appends `text` to `path`; false, with the path emptied, when it would not fit.
-bool append(found_path& path, std::string_view text) {
-    if (text.size() >= path.bytes.size() - path.size) {
-        path.size = 0;
-        path.bytes[0] = '\0';
-        return false;
-    }
-    std::memcpy(path.bytes.data() + path.size, text.data(), text.size());
-    path.size += text.size();
-    path.bytes[path.size] = '\0';
-    return true;
-}
-
 // `folder` followed by the relative path `steps`, each ".." taking off one name; an empty
 // path when the result would be too long for any system call.
 found_path joined(std::string_view folder, std::string_view steps) {
     found_path path;
-    if (!append(path, folder)) {
+    if (!append_to_path(path, folder)) {
         return path;
     }
     while (!steps.empty()) {
@@ -59,7 +46,8 @@ found_path joined(std::string_view folder, std::string_view steps) {
             path.bytes[path.size] = '\0';
             continue;
         }
-        if ((!path.view().ends_with('/') && !append(path, "/")) || !append(path, step)) {
+        if ((!path.view().ends_with('/') && !append_to_path(path, "/")) ||
+            !append_to_path(path, step)) {
             return path;
         }
     }
@@ -68,35 +56,62 @@ found_path joined(std::string_view folder, std::string_view steps) {
 
 // This process's program file, or an empty path where /proc does not say.
 found_path running_program() {
-    found_path path;
-    const ssize_t length = readlink("/proc/self/exe", path.bytes.data(), path.bytes.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.bytes.size() ||
-        path.bytes[0] != '/') {
-        return {};
-    }
-    path.size = static_cast<std::size_t>(length);
-    path.bytes[path.size] = '\0';
-    return path;
+    found_path path = read_link("/proc/self/exe");
+    return path.view().starts_with('/') ? path : found_path{};
+}
+
+// The path of `name` in `folder`, a path relative to the folder of `program` or an absolute
+// one; an empty path where that would be too long.
+found_path seen_from_program(std::string_view program, std::string_view folder,
+                             std::string_view name) {
+    const found_path place =
+        folder.starts_with('/') ? joined(folder, "") : joined(folder_of(program), folder);
+    return place.size > 0 ? joined(place.view(), name) : found_path{};
 }
 
 }  // namespace
 
-found_path find_shipped_file(std::string_view program, std::string_view from_program,
-                             std::string_view configured, std::string_view name) {
-    if (!program.empty()) {
-        const found_path folder = from_program.starts_with('/')
-                                      ? joined(from_program, "")
-                                      : joined(folder_of(program), from_program);
-        if (folder.size > 0) {
-            const found_path path = joined(folder.view(), name);
+bool append_to_path(found_path& path, std::string_view text) {
+    // The terminator needs a byte of its own after the text.
+    if (text.size() >= path.bytes.size() - path.size) {
+        path.size = 0;
+        path.bytes[0] = '\0';
+        return false;
+    }
+    std::memcpy(path.bytes.data() + path.size, text.data(), text.size());
+    path.size += text.size();
+    path.bytes[path.size] = '\0';
+    return true;
+}
+
+found_path read_link(const char* path) {
+    found_path target;
+    const ssize_t length = readlink(path, target.bytes.data(), target.bytes.size());
+    // A target that fills the buffer may have been cut short.
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.bytes.size()) {
+        return {};
+    }
+    target.size = static_cast<std::size_t>(length);
+    target.bytes[target.size] = '\0';
+    return target;
+}
+
+found_path find_shipped_file(const shipped_places& places, std::string_view name) {
+    if (!places.program.empty()) {
+        if (found_path path = seen_from_program(places.program, places.from_program, name);
+            is_regular_file(path)) {
+            return path;
+        }
+        if (!places.build_links.empty()) {
+            found_path path = seen_from_program(places.program, places.build_links, name);
             if (is_regular_file(path)) {
-                return path;
+                const found_path source = read_link(path.bytes.data());
+                return source.view().starts_with('/') && is_regular_file(source) ? source : path;
             }
         }
     }
-    if (!configured.empty()) {
-        const found_path path = joined(configured, name);
-        if (is_regular_file(path)) {
+    if (!places.configured.empty()) {
+        if (found_path path = joined(places.configured, name); is_regular_file(path)) {
             return path;
         }
     }
@@ -104,6 +119,10 @@ found_path find_shipped_file(std::string_view program, std::string_view from_pro
 }
 
 found_path shipped_file_path(std::string_view name) {
-    return find_shipped_file(running_program().view(), shipped_folder_from_program,
-                             folder_of(installed_string_file), name);
+    const found_path program = running_program();
+    return find_shipped_file({.program = program.view(),
+                              .from_program = shipped_folder_from_program,
+                              .build_links = build_links_from_program,
+                              .configured = folder_of(installed_string_file)},
+                             name);
 }

@@ -52,11 +52,81 @@ TEST(ShippedFiles, FoundBesideTheProgramThenWhereConfigured) {
         {"absolute folder", program, installed, "kavlor.str", installed + "/kavlor.str"},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(find_shipped_file(r.program, r.from_program, configured, r.file).view(), r.found)
-            << r.name;
+        const shipped_places places{
+            .program = r.program, .from_program = r.from_program, .configured = configured};
+        EXPECT_EQ(find_shipped_file(places, r.file).view(), r.found) << r.name;
     }
-    EXPECT_EQ(find_shipped_file(program, "../share/kavlor", "", "kavlor.de.str").view(), "")
+    EXPECT_EQ(
+        find_shipped_file({.program = program, .from_program = "../share/kavlor"}, "kavlor.de.str")
+            .view(),
+        "")
         << "no configured folder";
+}
+
+// A build folder b (the program in b, links to the files of the sources s in
+// b/shipped-string-files) beside an install under p: the install's files first, then the
+// sources' files by the paths their links name, then the configured folder.
+TEST(ShippedFiles, FoundInTheSourcesOfABuildFolder) {
+    const temp_dir dir;
+    const std::string root = dir.path();
+    for (const char* folder : {"/s", "/b/shipped-string-files", "/p/bin", "/p/share/kavlor",
+                               "/c/share/kavlor", "/r/shipped-string-files"}) {
+        std::filesystem::create_directories(root + folder);
+    }
+    const std::string sources = root + "/s";
+    const std::string links = root + "/b/shipped-string-files";
+    dir.write("s/kavlor.str", ":zz0:x\n");
+    dir.write("s/kavlor.de.str", ":zz0:x\n");
+    dir.write("p/share/kavlor/kavlor.str", ":zz0:x\n");
+    dir.write("c/share/kavlor/kavlor.str", ":zz0:x\n");
+    dir.write("c/share/kavlor/gone.str", ":zz0:x\n");
+    dir.write("b/shipped-string-files/copied.str", ":zz0:x\n");
+    dir.write("r/shipped-string-files/kavlor.de.str", ":zz0:x\n");
+    std::filesystem::create_symlink(sources + "/kavlor.str", links + "/kavlor.str");
+    std::filesystem::create_symlink(sources + "/kavlor.de.str", links + "/kavlor.de.str");
+    std::filesystem::create_symlink(sources + "/gone.str", links + "/gone.str");
+    std::filesystem::create_symlink("../../s/kavlor.str", links + "/relative.str");
+    // A link whose target is a link names that one's path, which is the sources' own.
+    std::filesystem::create_symlink(links + "/kavlor.de.str", links + "/twice.str");
+
+    struct row {
+        const char* name;
+        std::string program;
+        std::string build_links;
+        std::string file;
+        std::string found;
+    };
+    const std::string program = root + "/b/kavlor";
+    const std::string configured = root + "/c/share/kavlor";
+    const std::string links_name = "shipped-string-files";
+    const row rows[] = {
+        {"the sources' file, by its link", program, links_name, "kavlor.str",
+         sources + "/kavlor.str"},
+        {"each file by its own link", program, links_name, "kavlor.de.str",
+         sources + "/kavlor.de.str"},
+        {"a link to a file gone from the sources", program, links_name, "gone.str",
+         root + "/c/share/kavlor/gone.str"},
+        {"a file that is no link", program, links_name, "copied.str", links + "/copied.str"},
+        {"a link by a relative path", program, links_name, "relative.str", links + "/relative.str"},
+        {"a link to a link", program, links_name, "twice.str", links + "/kavlor.de.str"},
+        {"no links looked for", program, "", "kavlor.de.str", ""},
+        {"an install's files before the links", root + "/p/bin/kavlor", "../../b/" + links_name,
+         "kavlor.str", root + "/p/share/kavlor/kavlor.str"},
+        {"the links before the configured folder", program, links_name, "kavlor.str",
+         sources + "/kavlor.str"},
+        {"an installed program has no links beside it", root + "/p/bin/kavlor", links_name,
+         "kavlor.de.str", ""},
+        {"program not known", "", links_name, "kavlor.de.str", ""},
+        {"the links of another build folder", root + "/r/kavlor", links_name, "kavlor.de.str",
+         root + "/r/shipped-string-files/kavlor.de.str"},
+    };
+    for (const row& r : rows) {
+        const shipped_places places{.program = r.program,
+                                    .from_program = "../share/kavlor",
+                                    .build_links = r.build_links,
+                                    .configured = configured};
+        EXPECT_EQ(find_shipped_file(places, r.file).view(), r.found) << r.name;
+    }
 }
 
 // Paths that reach the root: the folder of a program there is "/", and a ".." step there
@@ -95,9 +165,9 @@ TEST(ShippedFiles, FoundFromTheRoot) {
          "/../../" + below_root + "/share/kavlor", "/../.." + found},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(find_shipped_file(r.program, r.from_program, r.configured, "kavlor.str").view(),
-                  r.found)
-            << r.name;
+        const shipped_places places{
+            .program = r.program, .from_program = r.from_program, .configured = r.configured};
+        EXPECT_EQ(find_shipped_file(places, "kavlor.str").view(), r.found) << r.name;
     }
 }
 
@@ -112,9 +182,40 @@ TEST(ShippedFiles, PathsAtTheLengthLimit) {
         std::string folder = "/";
         folder.append(length - 2 - name.size(), 'd');
         // Nothing of that name exists, whatever its length.
-        EXPECT_EQ(find_shipped_file("", "", folder, name).view(), "");
+        EXPECT_EQ(find_shipped_file({.configured = folder}, name).view(), "");
         const std::string program = folder + "/kavlor";
-        EXPECT_EQ(find_shipped_file(program, ".", "", name).view(), "");
+        EXPECT_EQ(find_shipped_file({.program = program, .from_program = "."}, name).view(), "");
+        EXPECT_EQ(find_shipped_file({.program = program, .build_links = "."}, name).view(), "");
+    }
+}
+
+// Appending keeps the path and its terminator inside the array: a text that would leave no
+// byte for the terminator is refused, and the path emptied.
+TEST(ShippedFiles, AppendingAtTheLengthLimit) {
+    constexpr std::size_t room = PATH_MAX;  // bytes of the array, the terminator's included
+    struct row {
+        const char* name;
+        std::size_t before;  // bytes in the path
+        std::size_t added;   // bytes appended
+        bool fits;
+    };
+    const row rows[] = {
+        {"into an empty path, one byte short of the room", 0, room - 1, true},
+        {"into an empty path, as much as the room", 0, room, false},
+        {"the last byte before the terminator", room - 2, 1, true},
+        {"a byte where the terminator goes", room - 1, 1, false},
+        {"two bytes where one fits", room - 2, 2, false},
+        {"nothing to a full path", room - 1, 0, true},
+        {"more than the room", 0, room + 1, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        found_path path;
+        ASSERT_TRUE(append_to_path(path, std::string(r.before, 'a')));
+        EXPECT_EQ(append_to_path(path, std::string(r.added, 'b')), r.fits);
+        ASSERT_EQ(path.size, r.fits ? r.before + r.added : 0);
+        EXPECT_EQ(path.bytes[path.size], '\0');
+        EXPECT_EQ(std::string_view(path.bytes.data()).size(), path.size);
     }
 }
 

@@ -21,6 +21,7 @@ import sys
 from dataclasses import dataclass, field
 
 import harness
+import reference_model
 from harness import (CLOSED, DEVNULL, DIRECTORY, FULL, HANGUP, INTERRUPT, PIPE, PIPE_AT_END,
                      READER_QUITS, STRING_FILE, TERMINAL, Faults)
 from harness import OUT_FILE as OUT
@@ -57,15 +58,24 @@ MISSING_KEYS = re.compile(rb"kavlor: kavlor\.str has no entry for [^\n]+; "
                           rb"kavlor-check kavlor\.str says more\n")
 
 
-def shipped_copies(folder=harness.SHIPPED, names=("kavlor.str", "kavlor.de.str")):
+def shipped_copies(folder=harness.SHIPPED, names=("kavlor.str", "kavlor.de.str"), into=None):
     """The lines that give the command copying each shipped string file of `names` from
-    `folder` (default: where the runs' program finds them) as kavlor.str; with no names, the
-    line that says none was found."""
-    lines = {"kavlor.str": b"kavlor: to use the shipped texts: cp %s/kavlor.str .\n",
-             "kavlor.de.str": b"kavlor: for German: cp %s/kavlor.de.str kavlor.str\n"}
+    `folder` (default: where the runs' program finds them) as kavlor.str, or to `into` (as a
+    shell word); with no names, the line that says none was found."""
+    uses = {"kavlor.str": (b"to use the shipped texts", b"."),
+            "kavlor.de.str": (b"for German", b"kavlor.str")}
     if not names:
         return b"kavlor: no shipped string file is installed; kavlor.str comes with the sources\n"
-    return b"".join(lines[name] % folder for name in names)
+    return b"".join(b"kavlor: %s: cp %s/%s %s\n"
+                    % (uses[name][0], folder, name.encode(), into or uses[name][1])
+                    for name in names)
+
+
+def link_line(target, missing=True):
+    """What stderr says of a kavlor.str that is a symbolic link to `target` (as escaped),
+    which does not exist, or else leads to no file."""
+    return (b"kavlor: kavlor.str is a symbolic link to " + target
+            + (b", which does not exist\n" if missing else b", which leads to no file\n"))
 
 
 def load_failure(reason, keyboard=False, folder=harness.SCRATCH, crlf_pairs=0, lf_alone=None,
@@ -183,12 +193,32 @@ def unix_socket():
     return make
 
 
-def link_to(target):
-    """A symbolic link to `target`."""
+def link_to(target, then=None):
+    """A symbolic link to `target`; with `then`, `target` a link to that in turn, or with bytes,
+    a file of them."""
     def make(path):
         os.symlink(target, path)
+        if isinstance(then, bytes):
+            harness.write_files(os.path.dirname(path), {os.fsdecode(target): then})
+        elif then is not None:
+            os.symlink(then, os.path.join(os.path.dirname(path), os.fsdecode(target)))
         return []
     return make
+
+
+def built_in_place(kavlor):
+    """A row's program: the one built, run in its build folder, which has not been installed
+    (harness.built_program)."""
+    return harness.built_program()
+
+
+def sources_copies():
+    """The lines of a failed load of the program in its build folder: the commands that copy
+    the shipped string files of the sources it was built from."""
+    def word(name):
+        return reference_model.shell_word(os.path.join(os.fsencode(harness.REPO), name))
+    return (b"kavlor: to use the shipped texts: cp %s .\n" % word(b"kavlor.str")
+            + b"kavlor: for German: cp %s kavlor.str\n" % word(b"kavlor.de.str"))
 
 
 def with_link(name, target=STRING_FILE):
@@ -371,9 +401,34 @@ ROWS = [
     # There, though no open accepts it: a copy would take its place.
     Row("string file is a socket", string_file=unix_socket(), status=1, load_code=-1,
         message=load_failure(rb"is a socket, not a regular file")),
-    # A dangling link is no file: the copy goes where it points.
+    # A link that leads to no file is the user's own: cp does not write through it, so the
+    # copy goes where it points, and only where that makes a new file.
     Row("string file is a dangling link", string_file=link_to("gone.str"), status=1,
-        load_code=-1, message=no_string_file()),
+        load_code=-1, message=load_failure(rb"No such file or directory",
+                                           shipped=link_line(b"gone.str")
+                                           + shipped_copies(into=b"gone.str"))),
+    Row("string file is a link into a missing folder", string_file=link_to("nowhere/gone.str"),
+        status=1, load_code=-1,
+        message=load_failure(rb"No such file or directory",
+                             shipped=link_line(b"nowhere/gone.str"))),
+    Row("string file is a link to a dangling link", string_file=link_to("gone.str", "lost.str"),
+        status=1, load_code=-1,
+        message=load_failure(rb"No such file or directory",
+                             shipped=link_line(b"gone.str", missing=False))),
+    # The name it points to reaches the terminal escaped, and the shell quoted.
+    Row("string file is a dangling link to a name with control bytes",
+        string_file=link_to("-\x1b[2J\nfake.str"), status=1, load_code=-1,
+        message=load_failure(rb"No such file or directory",
+                             shipped=link_line(b"-\\x1B[2J\\nfake.str")
+                             + shipped_copies(into=b"$'./-\\x1B[2J\\nfake.str'"))),
+    # An empty file has nothing to lose; an empty one that a link names is the user's choice.
+    Row("string file is empty", string_file=b"", status=1, load_code=0,
+        message=load_failure(rb"is empty", shipped=shipped_copies())),
+    Row("string file is a link to an empty file", string_file=link_to("empty.str", b""),
+        status=1, load_code=0, message=load_failure(rb"is empty")),
+    # The program in its build folder, not installed, names the files of its sources.
+    Row("failed load of the program in its build folder", string_file=None, status=1,
+        load_code=-1, program=built_in_place, message=no_string_file(shipped=sources_copies())),
     # On a keyboard the failed load says that Enter ends the run, and waits for it.
     Row("failed load, stdin a terminal", string_file=None, stdin=TERMINAL, keys=ENTER, status=1,
         load_code=-1, message=no_string_file(keyboard=True)),
@@ -417,6 +472,12 @@ ROWS = [
         string_file=b":zz0:zz0 title\r\n" * 149 + b":zz1:zz1 question\r", status=1,
         load_code=-8,
         message=load_failure(rb"holds 299 line breaks, more than 298", crlf_pairs=149,
+                             fix=False)),
+    # Without the CRs of its pairs and its last one, which sed takes off too, it would hold
+    # 298 line breaks, and load: no line that says it would still hold too many.
+    Row("string file of one CR LF pair that ends with a CR, 298 line breaks with LF alone",
+        string_file=b":zz0:Title\r\n" + b"# c\n" * 297 + b"# end\r", status=1, load_code=-8,
+        message=load_failure(rb"holds 300 line breaks, more than 298", crlf_pairs=1,
                              fix=False)),
     # Installed under another prefix than the build was configured for: the failed load
     # names the shipped files beside the program, and only those that are there.
@@ -878,6 +939,12 @@ def main():
         if row.needs_no and os.path.lexists(row.needs_no):
             skipped.add(row.name)
             print(f"SKIP {row.name}: {row.needs_no} is there")
+    if harness.built_program() is None:
+        for row in ROWS:
+            if row.program is built_in_place:
+                skipped.add(row.name)
+                print(f"SKIP {row.name}: the program was given installed, not in its build "
+                      "folder")
     if harness.sanitized(kavlor):
         for row in ROWS:
             if row.one_descriptor:

@@ -110,6 +110,9 @@ _installed_string_file = None
 _shipped_folder_from_program = "../share/kavlor"
 # The folders of the shipped string files of the programs that run, as bytes.
 _shipped_folders = []
+# The program as given (--kavlor), where it was built, or None where it was given installed
+# (--installed-prefix).
+_built_program = None
 # The library that makes one write of a stream fail (--failing-writes-lib), or None.
 _failing_writes_lib = None
 # The string files that ship, as names in the top of the source tree (--shipped-string-file;
@@ -254,7 +257,7 @@ def binaries(options):
     where the build installs the string file, which every run's record then shows as
     INSTALLED, the failing-writes library and the shipped string files, where given."""
     global _installed_string_file, _failing_writes_lib, _shipped_string_files, _emulator
-    global _shipped_folder_from_program
+    global _shipped_folder_from_program, _built_program
     _limit_file_size()
     if options.emulator:
         _emulator = shlex.split(options.emulator)
@@ -270,8 +273,15 @@ def binaries(options):
     if options.installed_prefix:
         _add_shipped_folder(os.path.join(os.path.abspath(options.installed_prefix), "bin"))
     else:
+        _built_program = kavlor
         kavlor = install_copy(kavlor, _shipped_string_files)
     return kavlor, os.path.abspath(options.fake_time_lib)
+
+
+def built_program():
+    """The program as given, in the folder it was built in, where the runs use a copy of it
+    (see binaries); None where it was given installed."""
+    return _built_program
 
 
 def _add_shipped_folder(program_folder):

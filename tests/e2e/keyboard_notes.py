@@ -9,7 +9,8 @@ standard output), types its keys once the note (or the prompt) has shown, and ch
 notes on standard error in their order, the rest of standard error, the exit status, whether
 the run waited, and that standard output holds the bytes of the same run fed its answers
 from a file. The single-key wait is run in every one of the eight ways of connecting the
-three streams to a terminal or not.
+three streams to a terminal or not. Once Ctrl-D has ended the input no read waits, and
+nothing more is told.
 
     python3 keyboard_notes.py --kavlor build/kavlor --fake-time-lib build/tests/libfake_time.so
 """
@@ -36,6 +37,8 @@ QUESTION = b"zz1 question"
 # Enter alone, and y then Enter, as a terminal's keyboard sends them.
 ENTER = b"\r"
 YES = b"y\r"
+# Ctrl-D on an empty line: the end of input. After it no read waits.
+END = b"\x04"
 # A run that waits for keys nobody types is stopped after this long, and fails.
 TIMEOUT = 20
 
@@ -91,6 +94,18 @@ ROWS = single_key_rows() + [
         keys=[(ENTER_NOTE, ENTER), (ANSWER_NOTE, ENTER)], answers=b"\n\n",
         notes=[ENTER_NOTE, ANSWER_NOTE],
         stderr_is=b"kavlor: nope/x: No such file or directory\n", status=1),
+    # Once the input has ended, no read waits, so none is told of: not the question after
+    # the wait it ended, nor the wait of a second failed -o.
+    Row("-o into a missing folder, -n0, Ctrl-D at the wait", args=["-onope/x", "-n0"],
+        keys=[(ENTER_NOTE, END)], notes=[ENTER_NOTE],
+        stderr_is=b"kavlor: nope/x: No such file or directory\n", status=1),
+    Row("two failed -o, Ctrl-D at the first wait", args=["-onope/x", "-onope/y"],
+        keys=[(ENTER_NOTE, END)], notes=[ENTER_NOTE],
+        stderr_is=b"kavlor: nope/x: No such file or directory\n"
+                  b"kavlor: nope/y: No such file or directory\n", status=1),
+    # y and the end of input answer the question: another pass, whose question reads nothing.
+    Row("-n1, answered y and Ctrl-D twice", keys=[(ANSWER_NOTE, b"y" + END + END)],
+        answers=b"y", notes=[ANSWER_NOTE]),
     # With an output file nothing waits, so nothing is told.
     Row("-n2 -s -o a file", args=["-n2", "-s", "-oout.txt"]),
     # A prompt that cannot be shown is not waited for, and not told of.

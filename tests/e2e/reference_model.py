@@ -441,8 +441,9 @@ def report_load_failure(run, data, code, cwd, installation, stdin_terminal):
         run.stderr += line + b"\n"
         if lf_alone <= LINE_BREAK_LIMIT and not ends_with_cr:
             run.stderr += b"kavlor: to use LF alone: sed -i 's/\\r$//' kavlor.str\n"
-    # A copy would overwrite a string file that is there: only a missing one gets it.
-    if data is None:
+    # A copy would overwrite a string file that is there: only a missing one gets it, and
+    # an empty one, which has nothing to lose.
+    if data is None or data == b"":
         report_shipped_copies(run, installation)
     if stdin_terminal:
         run.stderr += PRESS_ENTER_LINE
@@ -1166,11 +1167,12 @@ def _self_check_messages(c):
         for terminal in (False, True):
             out, _, status, err = _run(strings, [b"-oout.txt"],
                                        stdin_terminal=terminal)
-            # Only where there is no string file is a copy of a shipped one the fix.
+            # Only where there is no string file, or an empty one, is a copy of a shipped
+            # one the fix.
             c.eq("load failure %s, terminal %s" % (reason, terminal),
                  (out.split(b"\n")[0], status, err),
                  (b"Error: Cannot load textfile - Error code %d" % code, 1,
-                  where + reason + (installed if strings is None else b"\n")
+                  where + reason + (installed if strings in (None, b"") else b"\n")
                   + (b"kavlor: press Enter to end\n" if terminal else b"")))
     # Where the shipped files are found, or that none is; names as a shell and a
     # terminal take them.
