@@ -9,6 +9,8 @@ endif()
 include(GoogleTest)
 
 add_executable(kavlor_tests)
+# Beside the other tests' files, in tests/ of the build folder.
+set_target_properties(kavlor_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
 target_compile_options(kavlor_tests PRIVATE ${kavlor_warnings})
 target_link_libraries(kavlor_tests PRIVATE kavlor_driver kavlor_check GTest::gtest
     GTest::gtest_main ${CMAKE_DL_LIBS})
