@@ -161,41 +161,49 @@ static int takes_mode(int flags) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-#define OPEN_FUNCTION(name)                                                   \
-    int name(const char* path, int flags, ...) {                              \
-        static int (*real_open)(const char*, int, ...);                       \
-        if (real_open == NULL) {                                              \
-            real_open = (int (*)(const char*, int, ...))next_function(#name); \
-        }                                                                     \
-        mode_t mode = 0;                                                      \
-        if (takes_mode(flags)) {                                              \
-            va_list arguments;                                                \
-            va_start(arguments, flags);                                       \
-            mode = (mode_t)va_arg(arguments, unsigned);                       \
-            va_end(arguments);                                                \
-        }                                                                     \
-        return opened(real_open(path, flags, mode), path, flags);             \
+/* Every opening, whatever its form, is openat's from the working folder or another. */
+static int open_watched(int folder, const char* path, int flags, mode_t mode) {
+    static int (*real_openat)(int, const char*, int, ...);
+    if (real_openat == NULL) {
+        real_openat = (int (*)(int, const char*, int, ...))next_function("openat");
     }
-OPEN_FUNCTION(open)
-OPEN_FUNCTION(open64)
+    return opened(real_openat(folder, path, flags, mode), path, flags);
+}
 
-#define OPENAT_FUNCTION(name)                                                        \
-    int name(int folder, const char* path, int flags, ...) {                         \
-        static int (*real_openat)(int, const char*, int, ...);                       \
-        if (real_openat == NULL) {                                                   \
-            real_openat = (int (*)(int, const char*, int, ...))next_function(#name); \
-        }                                                                            \
-        mode_t mode = 0;                                                             \
-        if (takes_mode(flags)) {                                                     \
-            va_list arguments;                                                       \
-            va_start(arguments, flags);                                              \
-            mode = (mode_t)va_arg(arguments, unsigned);                              \
-            va_end(arguments);                                                       \
-        }                                                                            \
-        return opened(real_openat(folder, path, flags, mode), path, flags);          \
-    }
-OPENAT_FUNCTION(openat)
-OPENAT_FUNCTION(openat64)
+/* Reads the mode that follows `flags` in a variadic opening, where one was passed. */
+#define READ_MODE(mode, flags)                            \
+    do {                                                  \
+        if (takes_mode(flags)) {                          \
+            va_list arguments;                            \
+            va_start(arguments, flags);                   \
+            (mode) = (mode_t)va_arg(arguments, unsigned); \
+            va_end(arguments);                            \
+        }                                                 \
+    } while (0)
+
+int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    READ_MODE(mode, flags);
+    return open_watched(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    READ_MODE(mode, flags);
+    return open_watched(AT_FDCWD, path, flags, mode);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    READ_MODE(mode, flags);
+    return open_watched(folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    READ_MODE(mode, flags);
+    return open_watched(folder, path, flags, mode);
+}
 
 int close(int fd) {
     static int (*real_close)(int);
