@@ -20,6 +20,9 @@ TEST(OutOfMemory, EndsAsAFileThatDoesNotLoadInsteadOfAborting) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer answers a failed allocation itself";
 #endif
+#if defined(KAVLOR_TESTS_UNDER_EMULATOR)
+    GTEST_SKIP() << "the emulator cannot start a death test";
+#endif
     struct row {
         const char* name;
         const char* path;

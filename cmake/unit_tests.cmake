@@ -14,6 +14,11 @@ set_target_properties(kavlor_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT
 target_compile_options(kavlor_tests PRIVATE ${kavlor_warnings})
 target_link_libraries(kavlor_tests PRIVATE kavlor_driver kavlor_check GTest::gtest
     GTest::gtest_main ${CMAKE_DL_LIBS})
+# A cross build's tests run under its emulator, which cannot give a death test the fork or the
+# fresh start it needs: those say so and are skipped.
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    target_compile_definitions(kavlor_tests PRIVATE KAVLOR_TESTS_UNDER_EMULATOR)
+endif()
 list(JOIN kavlor_shipped_string_files " " kavlor_shipped_names)
 target_compile_definitions(kavlor_tests PRIVATE
     "KAVLOR_SHIPPED_STRING_FILES=\"${kavlor_shipped_names}\"")
