@@ -42,6 +42,8 @@ STRING_FILES = ["-odd.str", "de.str", "en.str", "kavlor.str", "my file.str", "no
 # The words of kavlor -o: every file name of the folder.
 ALL_FILES = ["-odd.str", "de.str", "en.str", "kavlor.str", "my file.str", "notes/", "out.txt",
              "texts/"]
+# Names that begin with a dash, which a word after --reference= may begin with.
+DASHES = {"-odd.str": b"", "-old.str": b"", "plain.str": b""}
 
 
 @dataclass
@@ -75,6 +77,8 @@ ROWS = [
     Row("kavlor: no long options", ["kavlor", "--"], []),
     Row("kavlor: after other options", ["kavlor", "-n3", "-s", "-ok"], ["-okavlor.str"]),
     Row("kavlor-check: a dash", ["kavlor-check", "-"], CHECK_OPTIONS),
+    Row("kavlor-check: two dashes", ["kavlor-check", "--"],
+        ["--help", "--version", "--reference=", "--summary", "--"]),
     Row("kavlor-check: --reference= takes no space", ["kavlor-check", "--r"], ["--reference="],
         nospace=True),
     Row("kavlor-check: a string file", ["kavlor-check", ""], STRING_FILES),
@@ -87,6 +91,8 @@ ROWS = [
         STRING_FILES),
     Row("kavlor-check: --reference=FILE", ["kavlor-check", "--reference", "=", "d"], ["de.str"]),
     Row("kavlor-check: --reference FILE", ["kavlor-check", "--reference", "d"], ["de.str"]),
+    Row("kavlor-check: --reference=-o", ["kavlor-check", "--reference", "=", "-o"],
+        ["-odd.str", "-old.str"], folder=DASHES),
     Row("kavlor-check: --reference=FILE where = ends no word",
         ["kavlor-check", "--reference=d"], ["--reference=de.str"],
         wordbreaks=" \t\n\"'><;|&(:"),
