@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
 """The bash completions of kavlor and kavlor-check, each sourced in a bash of its own.
 
-- One table of words, each completed in a folder of a few string files, other files and
-  folders, as bash would split the command line (an = ends a word there): what the function
-  that the file registers for its program puts in COMPREPLY, and whether it asks for no space
-  after the word.
+- One table of words, each completed in a scratch folder of a few string files, other files
+  and folders, as bash would split the command line (an = ends a word there): what the
+  function that the file registers for its program puts in COMPREPLY, and whether it asks
+  for no space after the word; after each row nothing in the scratch folder has changed,
+  the working folder, the home folder and the temporary folder in it.
 - The options that the completions offer are those the programs read: kavlor's letters as
   driver/command_line.hpp lists them, kavlor-check's as its usage names them.
 - The same completions typed with Tab in an interactive bash on a pseudo-terminal, where
   bash quotes a file name with a space and goes on into a folder.
 
-Usage: completion_test.py --kavlor-check build/kavlor-check [ROW...]
+Usage: completion_test.py --kavlor build/kavlor --kavlor-check build/kavlor-check [ROW...]
 """
 
 import argparse
+import hashlib
 import os
 import pty
 import re
@@ -54,6 +56,7 @@ class Row:
     nospace: bool = False
     folder: dict = field(default_factory=lambda: FOLDER)
     wordbreaks: str = None  # COMP_WORDBREAKS, where a row needs another than bash's
+    locale: str = "C.UTF-8"
 
 
 ROWS = [
@@ -111,14 +114,50 @@ def make_folder(root, files):
             f.write(data)
 
 
-def complete(program, words, folder, wordbreaks=None):
+def snapshot(root):
+    """Every path under `root` with its kind, mode, size, time of change and content (a
+    digest, or a link's target)."""
+    seen = {}
+    for folder, names, files in os.walk(root):
+        for name in names + files:
+            path = os.path.join(folder, name)
+            status = os.lstat(path)
+            if os.path.islink(path):
+                content = os.readlink(path)
+            elif os.path.isfile(path):
+                with open(path, "rb") as f:
+                    content = hashlib.file_digest(f, "sha256").hexdigest()
+            else:
+                content = None
+            seen[os.path.relpath(path, root)] = (status.st_mode, status.st_size,
+                                                 status.st_mtime_ns, content)
+    return seen
+
+
+def scratch(root, folder, home):
+    """Makes the working folder, the home folder and the temporary folder in `root`;
+    returns the environment of a bash that runs in them."""
+    for name, files in (("work", folder), ("home", home), ("tmp", {})):
+        os.mkdir(os.path.join(root, name))
+        make_folder(os.path.join(root, name), files)
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("BASH", "PROMPT", "LC_", "LANG", "HIST"))}
+    env.update(HOME=os.path.join(root, "home"), TMPDIR=os.path.join(root, "tmp"))
+    return env
+
+
+class BashFailed(Exception):
+    """A bash that completes a row failed, or said something on standard error."""
+
+
+def complete(program, words, folder, env, wordbreaks=None):
     """Runs the completion that FILES[program] registers for `program` on `words` in
     `folder`; returns (COMPREPLY, the options given to compopt)."""
     cword = len(words) - 1
     line = " ".join(words)
     script = f"""
         # Outside a completion compopt refuses to work; here it only says what it was asked.
-        compopt() {{ printf 'compopt'; printf ' %s' "$@"; printf '\\n'; }}
+        compopt() {{ printf 'compopt'; printf ' %s' "$@"; printf '\\0'; }}
         source {shlex.quote(FILES[program])}
         registered=$(complete -p {shlex.quote(program)}) || exit 1
         function=${{registered#*-F }}; function=${{function%% *}}
@@ -126,15 +165,16 @@ def complete(program, words, folder, wordbreaks=None):
         COMP_WORDS=({' '.join(shlex.quote(w) for w in words)})
         COMP_CWORD={cword} COMP_LINE={shlex.quote(line)} COMP_POINT={len(line)}
         "$function" {shlex.quote(program)} {shlex.quote(words[-1])} {shlex.quote(words[-2])}
-        printf 'reply %s\\n' "${{COMPREPLY[@]}}"
+        printf 'reply %s\\0' "${{COMPREPLY[@]}}"
     """
     result = subprocess.run(["bash", "--norc", "--noprofile", "-c", script], cwd=folder,
-                            capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=20)
+                            env=env, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
     if result.returncode != 0 or result.stderr:
-        raise SystemExit(f"bash failed on {words}: {result.returncode}\n{result.stderr}")
+        raise BashFailed(f"bash failed on {words}: status {result.returncode}, "
+                         f"{result.stderr.decode(errors='replace').strip()}")
     replies, options = [], []
-    for line in result.stdout.splitlines():
-        kind, _, rest = line.partition(" ")
+    for record in result.stdout.decode(errors="surrogateescape").split("\0")[:-1]:
+        kind, _, rest = record.partition(" ")
         if kind == "reply" and rest:
             replies.append(rest)
         elif kind == "compopt":
@@ -144,13 +184,19 @@ def complete(program, words, folder, wordbreaks=None):
 
 def check_row(row):
     problems = []
-    with tempfile.TemporaryDirectory(prefix="kavlor-completion-") as folder:
-        make_folder(folder, row.folder)
-        replies, options = complete(row.words[0], row.words, folder, row.wordbreaks)
+    with tempfile.TemporaryDirectory(prefix="kavlor-completion-") as root:
+        env = scratch(root, row.folder, {})
+        env["LC_ALL"] = row.locale
+        work = os.path.join(root, "work")
+        before = snapshot(root)
+        replies, options = complete(row.words[0], row.words, work, env, row.wordbreaks)
+        changed = sorted(set(before.items()) ^ set(snapshot(root).items()))
     if sorted(replies) != sorted(row.completions):
         problems.append(f"completes {sorted(replies)}, expected {sorted(row.completions)}")
     if ("-o nospace" in options) != row.nospace:
         problems.append(f"compopt {options}: {'no ' if row.nospace else ''}space expected")
+    if changed:
+        problems.append(f"the scratch folder changed: {sorted({c[0] for c in changed})}")
     return problems
 
 
@@ -170,83 +216,125 @@ def options_read(kavlor_check):
 def check_options(kavlor_check):
     problems = []
     read = options_read(kavlor_check)
-    with tempfile.TemporaryDirectory(prefix="kavlor-completion-") as folder:
+    with tempfile.TemporaryDirectory(prefix="kavlor-completion-") as root:
+        env = scratch(root, {}, {})
         for program, words in (("kavlor", ["kavlor", "-"]), ("kavlor-check", ["kavlor-check", "-"])):
-            offered = sorted(complete(program, words, folder)[0])
+            offered = sorted(complete(program, words, os.path.join(root, "work"), env)[0])
             if offered != read[program]:
                 problems.append(f"{program}: completes the options {offered}, reads "
                                 f"{read[program]}")
     return problems
 
 
-def typed_words(program, typed, folder):
-    """The words of the command line that an interactive bash on a pseudo-terminal makes of
-    `typed` (Tabs included), with the completion of `program` sourced: the line is run as
-    the arguments of a printf that shows each word apart."""
-    master, slave = pty.openpty()
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("BASH", "PROMPT"))}
-    env.update(PS1="$ ", TERM="dumb", INPUTRC="/dev/null", HOME=folder)
-    shell = subprocess.Popen(["bash", "--norc", "--noprofile", "-i"], cwd=folder, env=env,
-                             stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
-    os.close(slave)
-    seen = b""
+class InteractiveBash:
+    """An interactive bash on a pseudo-terminal in the working folder of a scratch folder,
+    with the completion of `program` sourced and the programs of `path` first on PATH."""
 
-    def read_until(mark):
-        nonlocal seen
-        end = time.monotonic() + 20
-        while mark not in seen and (left := end - time.monotonic()) > 0:
-            if select.select([master], [], [], left)[0]:
-                try:
-                    seen += os.read(master, 4096)
-                except OSError:
-                    return
-
-    try:
+    def __init__(self, program, root, path):
+        self.work = os.path.join(root, "work")
+        inputrc = os.path.join(root, "inputrc")
+        with open(inputrc, "w") as f:
+            f.write("set completion-display-width 0\nset completion-query-items 0\n"
+                    "set page-completions off\n")
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("BASH", "PROMPT", "LC_", "LANG", "HIST"))}
+        env.update(PS1="$ ", TERM="dumb", INPUTRC=inputrc, HOME=os.path.join(root, "home"),
+                   TMPDIR=os.path.join(root, "tmp"), LC_ALL="C.UTF-8", HISTFILE="",
+                   PATH=path + os.pathsep + env.get("PATH", ""),
+                   WORDS=os.path.join(root, "words"))
+        self.master, slave = pty.openpty()
+        self.shell = subprocess.Popen(["bash", "--norc", "--noprofile", "-i"], cwd=self.work,
+                                      env=env, stdin=slave, stdout=slave, stderr=slave,
+                                      start_new_session=True)
+        os.close(slave)
+        self.words_file = env["WORDS"]
+        self.seen = b""
         # Each mark is typed with quotes inside, so that the terminal's echo of the line
         # holds no mark.
-        os.write(master, f"source {shlex.quote(FILES[program])}; echo RE''ADY\n".encode())
-        read_until(b"READY\r\n")
-        # Readline completes at each Tab before it reads on. Then Ctrl-A puts the printf in
-        # front; bash shows the words each between < and >, then END.
-        os.write(master, typed.encode() + b"\x01printf '<%s>' \x05; echo E''ND\n")
-        read_until(b"END\r\n")
-    finally:
-        os.write(master, b"exit\n")
-        shell.wait(timeout=20)
-        os.close(master)
-    shown = re.findall(rb"\n((?:<[^>\r\n]*>)+)END\r\n", seen)
-    return re.findall(r"<([^>]*)>", shown[-1].decode()) if shown else [seen.decode("latin-1")]
+        self.run(f"source {shlex.quote(FILES[program])}; echo RE''ADY\n".encode(), b"READY")
+
+    def run(self, typed, mark):
+        """Types `typed`, then a line that echoes `mark`; returns what the terminal showed
+        from the start of `typed` to the mark."""
+        start = len(self.seen)
+        os.write(self.master, typed)
+        os.write(self.master, b"echo " + mark[:1] + b"''" + mark[1:] + b"\n")
+        end = time.monotonic() + 20
+        while mark + b"\r\n" not in self.seen[start:] and (left := end - time.monotonic()) > 0:
+            if select.select([self.master], [], [], left)[0]:
+                try:
+                    self.seen += os.read(self.master, 4096)
+                except OSError:
+                    break
+        return self.seen[start:]
+
+    def words(self, typed):
+        """The words of the command line that bash makes of `typed` (Tabs included):
+        readline completes at each Tab before it reads on, then Ctrl-A puts a printf in
+        front, which writes each word ended by a NUL into a file."""
+        if os.path.exists(self.words_file):
+            os.remove(self.words_file)
+        self.run(typed + b"\x01printf '%s\\0' \x05 >\"$WORDS\"\n", b"WORDS")
+        if not os.path.exists(self.words_file):
+            return self.seen.decode("latin-1")
+        with open(self.words_file, "rb") as f:
+            return f.read().decode(errors="surrogateescape").split("\0")[:-1]
+
+    def close(self):
+        os.write(self.master, b"exit\n")
+        try:
+            self.shell.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.shell.kill()
+            self.shell.wait()
+        finally:
+            os.close(self.master)
 
 
-# What is typed, a Tab standing where the completion is asked, and the words that result.
+# What is typed, a Tab standing where the completion is asked, and the words that result,
+# in a folder of FOLDER.
 TYPED = [
-    ("kavlor", "kavlor -omy\t", ["kavlor", "-omy file.str"]),
-    ("kavlor", "kavlor -on\ta.txt", ["kavlor", "-onotes/a.txt"]),
-    ("kavlor", "kavlor -hex\t-n2", ["kavlor", "-hex", "-n2"]),
-    ("kavlor", "kavlor -h\t\tex", ["kavlor", "-hex"]),
-    ("kavlor-check", "kavlor-check --ref\ten.str", ["kavlor-check", "--reference=en.str"]),
+    ("kavlor", "kavlor -omy\t", ["kavlor", "-omy file.str"], FOLDER),
+    ("kavlor", "kavlor -on\ta.txt", ["kavlor", "-onotes/a.txt"], FOLDER),
+    ("kavlor", "kavlor -hex\t-n2", ["kavlor", "-hex", "-n2"], FOLDER),
+    ("kavlor", "kavlor -h\t\tex", ["kavlor", "-hex"], FOLDER),
+    ("kavlor-check", "kavlor-check --ref\ten.str", ["kavlor-check", "--reference=en.str"],
+     FOLDER),
     ("kavlor-check", "kavlor-check --reference=e\tde.str",
-     ["kavlor-check", "--reference=en.str", "de.str"]),
-    ("kavlor-check", "kavlor-check my\t", ["kavlor-check", "my file.str"]),
+     ["kavlor-check", "--reference=en.str", "de.str"], FOLDER),
+    ("kavlor-check", "kavlor-check my\t", ["kavlor-check", "my file.str"], FOLDER),
 ]
 
 
-def check_typed():
+def check_typed(kavlor):
     problems = []
-    with tempfile.TemporaryDirectory(prefix="kavlor-completion-") as folder:
-        make_folder(folder, FOLDER)
-        for program, typed, expected in TYPED:
-            words = typed_words(program, typed, folder)
-            if words != expected:
-                problems.append(f"{typed!r} gives the words {words}, expected {expected}")
+    folders = []
+    for program, typed, expected, folder in TYPED:
+        if (folder, program) not in folders:
+            folders.append((folder, program))
+    for folder, program in folders:
+        with tempfile.TemporaryDirectory(prefix="kavlor-completion-") as root:
+            scratch(root, folder, {})
+            shell = InteractiveBash(program, root, os.path.dirname(kavlor))
+            try:
+                for row_program, typed, expected, row_folder in TYPED:
+                    if (row_folder, row_program) != (folder, program):
+                        continue
+                    words = shell.words(typed.encode())
+                    if words != expected:
+                        problems.append(f"{typed!r} gives the words {words}, expected {expected}")
+            finally:
+                shell.close()
     return problems
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--kavlor", required=True, help="kavlor, for the interactive bash")
     parser.add_argument("--kavlor-check", required=True, help="the checker, for its usage")
     parser.add_argument("rows", nargs="*", metavar="ROW", help="run only rows whose name holds this")
     options = parser.parse_args()
+    kavlor = os.path.abspath(options.kavlor)
     failed = 0
     rows = [r for r in ROWS if not options.rows or any(p in r.name for p in options.rows)]
     if options.rows and not rows:
@@ -255,9 +343,12 @@ def main():
     checks = [(row.name, lambda row=row: check_row(row)) for row in rows]
     if not options.rows:
         checks += [("the options the programs read", lambda: check_options(options.kavlor_check)),
-                   ("Tab in an interactive bash", check_typed)]
+                   ("Tab in an interactive bash", lambda: check_typed(kavlor))]
     for name, check in checks:
-        problems = check()
+        try:
+            problems = check()
+        except (BashFailed, subprocess.TimeoutExpired) as e:
+            problems = [str(e)]
         if problems:
             failed += 1
             print(f"FAIL {name}\n" + "".join(f"  {p}\n" for p in problems), end="")
