@@ -6,6 +6,7 @@
   function that the file registers for its program puts in COMPREPLY, and whether it asks
   for no space after the word; after each row nothing in the scratch folder has changed,
   the working folder, the home folder and the temporary folder in it.
+- The help topics offered, given to kavlor as bash reads the word, show every key's texts.
 - The options that the completions offer are those the programs read: kavlor's letters as
   driver/command_line.hpp lists them, kavlor-check's as its usage names them.
 - The same completions typed with Tab in an interactive bash on a pseudo-terminal, where
@@ -36,6 +37,7 @@ FILES = {"kavlor": os.path.join(HERE, "kavlor.bash"),
 # comments and a line without its second colon give none, and neither does an empty key.
 STRING_FILE = (b":op:options\r\n:ex:examples\n:help:usage\r:x:one\n:op2:more\n:dr1:drive\n"
                b":a b:spaced\n# a comment\n::no key\n:nocolon\n")
+TOPICS = ["-ha\\ ", "-hdr", "-hex", "-hhe", "-hop", "-hx"]
 FOLDER = {"kavlor.str": STRING_FILE, "de.str": b"", "en.str": b"", "my file.str": b"",
           "-odd.str": b"", "out.txt": b"", "notes/a.txt": b"", "texts/x.str": b""}
 OPTIONS = ["-h", "-n", "-o", "-s", "-u", "-w"]
@@ -46,6 +48,28 @@ ALL_FILES = ["-odd.str", "de.str", "en.str", "kavlor.str", "my file.str", "notes
              "texts/"]
 # Names that begin with a dash, which a word after --reference= may begin with.
 DASHES = {"-odd.str": b"", "-old.str": b"", "plain.str": b""}
+
+
+@dataclass
+class Huge:
+    """A file of `head`, then `line` again and again up to `size` bytes, then `tail`."""
+    head: bytes
+    line: bytes
+    size: int
+    tail: bytes = b""
+
+
+# Keys of several bytes a character: 日 and 旦 begin with the same two bytes; é is one
+# character of two bytes; aé ends in the first byte of é; the Latin-1 key is no UTF-8 at
+# all; the others would run a command, or end a glob's bracket.
+WIDE_KEYS = (":日本:ja\n:旦:dan\n:é:e\n:aé:ae\n".encode() + b":\xe9t\xe9:latin\n:x:one\n"
+             b":$(>a):runs\n:a]:bracket\n:`>b`:runs\n:op:o\n")
+WIDE_TOPICS = ["-h日", "-h旦", "-hé", "-haé", "-h$'\\351t'", "-hx", "-h\\$\\(", "-ha\\]",
+               "-h\\`\\>", "-hop"]
+# In the C locale every byte is a character: the topics are the keys' first two bytes.
+BYTE_TOPICS = ["-h$'\\346\\227'", "-h$'\\303\\251'", "-h$'a\\303'", "-h$'\\351t'", "-hx",
+               "-h\\$\\(", "-ha\\]", "-h\\`\\>", "-hop"]
+MEGABYTES_54 = 54_000_000
 
 
 @dataclass
@@ -66,8 +90,7 @@ ROWS = [
     Row("kavlor: -o, into a folder", ["kavlor", "-on"], ["-onotes/"], nospace=True),
     Row("kavlor: -o, in a folder", ["kavlor", "-onotes/"], ["-onotes/a.txt"]),
     Row("kavlor: -o, a name with a space", ["kavlor", "-omy"], ["-omy file.str"]),
-    Row("kavlor: -h, every topic", ["kavlor", "-h"],
-        ["-ha\\ ", "-hdr", "-hex", "-hhe", "-hop", "-hx"]),
+    Row("kavlor: -h, every topic", ["kavlor", "-h"], TOPICS),
     Row("kavlor: -h, topics that begin so", ["kavlor", "-ho"], ["-hop"]),
     Row("kavlor: -h, one topic of two", ["kavlor", "-hh"], ["-hhe"]),
     Row("kavlor: -h without a kavlor.str", ["kavlor", "-h"], [], folder={"other.str": b":op:x\n"}),
@@ -79,6 +102,37 @@ ROWS = [
     Row("kavlor: no other option", ["kavlor", "-x"], []),
     Row("kavlor: no long options", ["kavlor", "--"], []),
     Row("kavlor: after other options", ["kavlor", "-n3", "-s", "-ok"], ["-okavlor.str"]),
+
+    # A topic is offered in whole characters, whose first two bytes are the key's.
+    Row("kavlor: -h, keys of several bytes a character", ["kavlor", "-h"], WIDE_TOPICS,
+        folder={"kavlor.str": WIDE_KEYS}),
+    Row("kavlor: -h, a topic of several bytes that begins so", ["kavlor", "-h日"], ["-h日"],
+        folder={"kavlor.str": WIDE_KEYS}),
+    Row("kavlor: -h, a topic that begins so, typed as it stands", ["kavlor", "-h$"],
+        ["-h\\$\\("], folder={"kavlor.str": WIDE_KEYS}),
+    Row("kavlor: -h, a topic that begins so, typed quoted", ["kavlor", "-h\\$"],
+        ["-h\\$\\("], folder={"kavlor.str": WIDE_KEYS}),
+    Row("kavlor: -h, a topic that begins so, as a Tab before quoted it", ["kavlor", "-h$'\\3"],
+        ["-h$'\\351t'"], folder={"kavlor.str": WIDE_KEYS}),
+    Row("kavlor: -h, the keys' first two bytes in the C locale", ["kavlor", "-h"], BYTE_TOPICS,
+        folder={"kavlor.str": WIDE_KEYS}, locale="C"),
+    # As kavlor loads the file: no more than 298 line breaks, no line after the last one,
+    # a key ends at a NUL.
+    Row("kavlor: -h, 298 line breaks", ["kavlor", "-h"], ["-hop"],
+        folder={"kavlor.str": b":op:x\n" * 298 + b":zz:no line break"}),
+    Row("kavlor: -h, 299 line breaks", ["kavlor", "-h"], [],
+        folder={"kavlor.str": b":op:x\n" * 299}),
+    Row("kavlor: -h, 298 line breaks in CR LF pairs", ["kavlor", "-h"], ["-hop"],
+        folder={"kavlor.str": b":op:x\r\n" * 149}),
+    Row("kavlor: -h, 300 line breaks in CR LF pairs", ["kavlor", "-h"], [],
+        folder={"kavlor.str": b":op:x\r\n" * 150}),
+    Row("kavlor: -h, a NUL before the key's colon", ["kavlor", "-h"], ["-hcd"],
+        folder={"kavlor.str": b":a\0b:x\n:cd:y\0z\n:e\0:w\n"}),
+    Row("kavlor: -h, a 54 MB kavlor.str past the limit", ["kavlor", "-h"], [],
+        folder={"kavlor.str": Huge(STRING_FILE, b":op:x\n", MEGABYTES_54)}),
+    Row("kavlor: -h, a 54 MB line within the limit", ["kavlor", "-h"], TOPICS + ["-hbi"],
+        folder={"kavlor.str": Huge(STRING_FILE + b":big:", b"x" * 1000, MEGABYTES_54, b"\n")}),
+
     Row("kavlor-check: a dash", ["kavlor-check", "-"], CHECK_OPTIONS),
     Row("kavlor-check: two dashes", ["kavlor-check", "--"],
         ["--help", "--version", "--reference=", "--summary", "--"]),
@@ -110,8 +164,19 @@ def make_folder(root, files):
     for name, data in files.items():
         path = os.path.join(root, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
+        if isinstance(data, Huge):
+            with open(path, "wb") as f:
+                f.write(data.head)
+                block = data.line * max(1, (1 << 20) // len(data.line))
+                written = len(data.head)
+                while written + len(block) <= data.size:
+                    written += f.write(block)
+                while written + len(data.line) <= data.size:
+                    written += f.write(data.line)
+                f.write(data.tail)
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
 
 
 def snapshot(root):
@@ -197,6 +262,29 @@ def check_row(row):
         problems.append(f"compopt {options}: {'no ' if row.nospace else ''}space expected")
     if changed:
         problems.append(f"the scratch folder changed: {sorted({c[0] for c in changed})}")
+    return problems
+
+
+def check_help_topics_select(kavlor):
+    """Each -h word offered, read as bash reads it, is given to kavlor: every key's texts
+    are shown by one of the words, in a UTF-8 locale and in the C locale."""
+    problems = []
+    texts = {line.split(b":", 2)[2] for line in WIDE_KEYS.splitlines()}
+    for locale in ("C.UTF-8", "C"):
+        with tempfile.TemporaryDirectory(prefix="kavlor-completion-") as root:
+            env = scratch(root, {"kavlor.str": WIDE_KEYS}, {})
+            env["LC_ALL"] = locale
+            work = os.path.join(root, "work")
+            shown = set()
+            for word in complete("kavlor", ["kavlor", "-h"], work, env)[0]:
+                argument = subprocess.run(["bash", "-c", f"printf %s {word}"], env=env,
+                                          capture_output=True, check=True).stdout
+                out = subprocess.run([kavlor, argument], cwd=work, env=env,
+                                     capture_output=True, stdin=subprocess.DEVNULL).stdout
+                shown.update(line for line in out.splitlines() if line in texts)
+        if shown != texts:
+            problems.append(f"{locale}: the words offered show {sorted(shown)}, not "
+                            f"{sorted(texts - shown)}")
     return problems
 
 
@@ -330,7 +418,7 @@ def check_typed(kavlor):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--kavlor", required=True, help="kavlor, for the interactive bash")
+    parser.add_argument("--kavlor", required=True, help="kavlor, for its help and a run")
     parser.add_argument("--kavlor-check", required=True, help="the checker, for its usage")
     parser.add_argument("rows", nargs="*", metavar="ROW", help="run only rows whose name holds this")
     options = parser.parse_args()
@@ -342,7 +430,8 @@ def main():
         return 1
     checks = [(row.name, lambda row=row: check_row(row)) for row in rows]
     if not options.rows:
-        checks += [("the options the programs read", lambda: check_options(options.kavlor_check)),
+        checks += [("the help topics offered show every key", lambda: check_help_topics_select(kavlor)),
+                   ("the options the programs read", lambda: check_options(options.kavlor_check)),
                    ("Tab in an interactive bash", lambda: check_typed(kavlor))]
     for name, check in checks:
         try:
