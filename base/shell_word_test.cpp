@@ -102,21 +102,26 @@ TEST(ShellWord, BashReadsEveryByteBack) {
         dir.write(name, "");
     }
     std::vector<std::string> paths;
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "a" + a string.
     for (int byte = 1; byte < 256; ++byte) {
-        const std::string ch(1, static_cast<char>(byte));
-        paths.push_back(ch);
-        paths.push_back(ch + "b");
-        paths.push_back("a" + ch + "b");
+        const char ch = static_cast<char>(byte);
+        paths.emplace_back(1, ch);
+        paths.push_back(std::string(1, ch).append("b"));
+        paths.push_back(std::string("a").append(1, ch).append("b"));
     }
     std::string script = "printf '%s\\0'";
     for (const std::string& path : paths) {
-        script += " " + shell_word(path);
+        script.append(" ").append(shell_word(path));
     }
     dir.write("words.sh", script + "\n");
     for (const char* locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(locale);
-        const std::string command = "cd " + shell_word(dir.path()) + " && LC_ALL=" + locale +
-                                    " bash --norc --noprofile words.sh >out </dev/null";
+        const std::string command =
+            std::string("cd ")
+                .append(shell_word(dir.path()))
+                .append(" && LC_ALL=")
+                .append(locale)
+                .append(" bash --norc --noprofile words.sh >out </dev/null");
         ASSERT_EQ(std::system(command.c_str()), 0);
         const std::string out = read_file(dir.file("out"));
         std::vector<std::string> back;
