@@ -88,13 +88,9 @@ bool copy_makes_new_file(const found_path& target) {
     if (lstat(target.bytes.data(), &facts) == 0 || errno != ENOENT) {
         return false;
     }
+    const std::string_view named_folder = folder_of(target.view());
     found_path folder;
-    const std::size_t slash = target.view().rfind('/');
-    if (slash == std::string_view::npos) {
-        append_to_path(folder, ".");
-    } else {
-        append_to_path(folder, std::string_view(target.bytes.data(), slash == 0 ? 1 : slash));
-    }
+    append_to_path(folder, named_folder.empty() ? "." : named_folder);
     return stat(folder.bytes.data(), &facts) == 0 && S_ISDIR(facts.st_mode);
 }
 

@@ -15,16 +15,6 @@ bool is_regular_file(const found_path& path) {
     return path.size > 0 && stat(path.bytes.data(), &facts) == 0 && S_ISREG(facts.st_mode);
 }
 
-// The folder that holds `path`: everything before its last '/', "/" for a file in the root,
-// and empty for a path without one.
-std::string_view folder_of(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) {
-        return {};
-    }
-    return std::string_view(path.data(), slash == 0 ? 1 : slash);
-}
-
 // `folder` followed by the relative path `steps`, each ".." taking off one name; an empty
 // path when the result would be too long for any system call.
 found_path joined(std::string_view folder, std::string_view steps) {
@@ -70,6 +60,14 @@ found_path seen_from_program(std::string_view program, std::string_view folder,
 }
 
 }  // namespace
+
+std::string_view folder_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return {};
+    }
+    return std::string_view(path.data(), slash == 0 ? 1 : slash);
+}
 
 bool append_to_path(found_path& path, std::string_view text) {
     // The terminator needs a byte of its own after the text.

@@ -18,6 +18,10 @@ struct found_path {
     std::string_view view() const { return {bytes.data(), size}; }
 };
 
+// The folder that holds `path`: everything before its last '/', "/" for a file in the root,
+// and empty for a path without one.
+std::string_view folder_of(std::string_view path);
+
 // Appends `text` to `path`, which stays terminated. Returns true when the result and its
 // terminator fit in the array; false, with the path emptied, when they would not.
 bool append_to_path(found_path& path, std::string_view text);
